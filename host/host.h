@@ -1,0 +1,32 @@
+// The bundle of host services one interpreter works against. Chosen once at
+// start-up and passed in by reference; the interpreter owns none of them.
+#ifndef BRISQUEL_HOST_HOST_H_
+#define BRISQUEL_HOST_HOST_H_
+
+#include "host/break_key.h"
+#include "host/clock.h"
+#include "host/desktop.h"
+#include "host/dialogs.h"
+#include "host/file_system.h"
+#include "host/keyboard.h"
+#include "host/profiles.h"
+#include "host/system_info.h"
+#include "host/trace.h"
+
+namespace brisquel {
+
+struct Host {
+  DialogService& dialogs;
+  BreakKey& break_key;
+  Clock& clock;
+  Desktop& desktop;
+  ProfileService& profiles;
+  SystemInfo& system;
+  FileSystem& files;
+  Keyboard& keyboard;
+  Trace& trace;
+};
+
+}  // namespace brisquel
+
+#endif  // BRISQUEL_HOST_HOST_H_

@@ -1,0 +1,20 @@
+#include "host/trace.h"
+
+namespace brisquel {
+
+void Trace::Record(std::string_view family, std::string_view what) {
+  std::string record = std::to_string(line_);
+  record += ": ";
+  record += family;
+  if (!what.empty()) {
+    record += ' ';
+    record += what;
+  }
+  if (out_) {
+    *out_ << record << '\n';
+    out_->flush();
+  }
+  records_.push_back(std::move(record));
+}
+
+}  // namespace brisquel

@@ -1,0 +1,91 @@
+// All program-wide state of one interpreter. Passed by reference everywhere;
+// several machines can live side by side (tests do).
+#ifndef BRISQUEL_INTERP_MACHINE_H_
+#define BRISQUEL_INTERP_MACHINE_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "host/host.h"
+#include "interp/atom_table.h"
+#include "interp/result_code.h"
+#include "interp/script_source.h"
+#include "interp/statement.h"
+#include "interp/variable_store.h"
+
+namespace brisquel {
+
+// How the last job ended, for the command line's exit status.
+enum class JobEnd {
+  kCompleted,  // ran off its end, END or STOP
+  kAborted,    // a No answer or the fatal path
+  kUserBreak,
+};
+
+struct RunnerState {
+  // Zero-based index of the next line to read; while a line runs it equals
+  // that line's 1-based number. lineCount + 1 ends the job.
+  int nextLine = 0;
+  int lineCount = 0;
+  uint16_t breakSnapshot = 0;
+  bool running = false;
+  JobEnd jobEnd = JobEnd::kCompleted;
+};
+
+struct ErrorTrap {
+  int trapLine = 0;           // 0 = no trap
+  int suspendedTrapLine = 0;  // put aside by HANDLE
+  int errorLine = 0;          // kept across jobs
+  ResultCode errorCode = 0;   // kept across jobs
+};
+
+struct ForEntry {
+  int loopLine = 0;  // index of the line after the FOR line
+  uint16_t varType = 0;
+  uint16_t varIndex = 0;
+  int32_t start = 0;
+  int32_t end = 0;
+  int32_t step = 1;
+};
+
+struct ForStack {
+  static constexpr int kDepth = 10;
+  std::array<ForEntry, kDepth> entries{};
+  int top = -1;  // -1 when empty
+};
+
+struct Machine {
+  Machine(Host& host_services, ScriptSource& script_source)
+      : host(host_services), script(script_source) {}
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Host& host;
+  ScriptSource& script;
+
+  AtomTable atoms;
+  VariableStore vars{atoms};
+  RunnerState runner;
+  ErrorTrap trap;
+  ForStack forStack;
+  Statement statement;  // the runner's one record, reused for every line
+
+  uint16_t itemCounter = 0;  // LINES
+  uint16_t fileCounter = 0;  // FILES
+  std::string matchPattern;  // remembered by MATCH, forgotten at job start
+
+  // The command line as given: script name and parameters (PARAMETERS).
+  std::string commandLine;
+
+  // True when the Break key differs from the job's snapshot.
+  bool BreakPressed() {
+    return host.break_key.State() != runner.breakSnapshot;
+  }
+  // Ends the job after the current line.
+  void EndJob() { runner.nextLine = runner.lineCount + 1; }
+};
+
+}  // namespace brisquel
+
+#endif  // BRISQUEL_INTERP_MACHINE_H_
