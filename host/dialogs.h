@@ -62,12 +62,13 @@ class DialogService {
   virtual DialogButton MessageBox(std::string_view text,
                                   std::string_view caption,
                                   uint16_t style) = 0;
-  // The input dialog: false when cancelled; `text` holds the entry.
+  // The input dialog. On entry `text` holds the default text, on return
+  // the entry; false when cancelled.
   virtual bool InputBox(std::string_view prompt, std::string_view caption,
                         std::string* text) = 0;
-  // The list dialog: indexes of the chosen entries (in list order); false
-  // when cancelled.
-  virtual bool ListBox(std::string_view caption,
+  // The list dialog over `entries` (shown in the given order): the indexes
+  // of the chosen entries, ascending; false when cancelled.
+  virtual bool ListBox(std::string_view prompt, std::string_view caption,
                        const std::vector<std::string>& entries,
                        bool multiple, std::vector<int>* chosen) = 0;
   // Open or Save As: false when cancelled; `path` holds the chosen file.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "interp/atom_table.h"
@@ -31,6 +32,9 @@ struct RunnerState {
   uint16_t breakSnapshot = 0;
   bool running = false;
   JobEnd jobEnd = JobEnd::kCompleted;
+  // Set by IF when its nested statement failed to parse, so the runner
+  // reports the code with its parse message rather than as fatal.
+  bool nestedParseFailed = false;
 };
 
 struct ErrorTrap {
@@ -74,6 +78,10 @@ struct Machine {
   uint16_t itemCounter = 0;  // LINES
   uint16_t fileCounter = 0;  // FILES
   std::string matchPattern;  // remembered by MATCH, forgotten at job start
+  // The running MATCH search: what it found for matchPattern and the next
+  // name to hand out. Only read while matchPattern is not empty.
+  std::vector<std::string> matchNames;
+  size_t matchNext = 0;
 
   // The command line as given: script name and parameters (PARAMETERS).
   std::string commandLine;

@@ -19,6 +19,13 @@ bool IsValidUtf8(std::string_view bytes);
 // Windows-1252 bytes to UTF-8 (how script files that are not UTF-8 are read).
 std::string Windows1252ToUtf8(std::string_view bytes);
 
+// Characters (code points) of `text`; a byte that does not begin a
+// well-formed sequence counts as one character.
+size_t CountUtf8Chars(std::string_view text);
+// The byte offset at which character `n` (0-based) begins; text.size() when
+// the text has no more than n characters.
+size_t Utf8Offset(std::string_view text, size_t n);
+
 // Case mapping for at least the Latin ranges; other characters stay as they
 // are. The result may differ in byte length from the input.
 std::string Utf8Upper(std::string_view text);

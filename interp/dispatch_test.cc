@@ -1,0 +1,175 @@
+#include "interp/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "interp/command_table.h"
+#include "interp/inline_commands.h"
+#include "interp/machine.h"
+#include "interp/runner_test_support.h"
+#include "tests/test_host.h"
+
+namespace brisquel {
+namespace {
+
+using testing::CommandBox;
+using testing::IntVar;
+using testing::kCannotUseMessage;
+using testing::ShownBox;
+using testing::TestMachine;
+
+TEST(CommandTableTest, NumbersKeywordsAndRefusedCommands) {
+  std::span<const CommandEntry> table = CommandTable();
+  ASSERT_EQ(table.size(), 121u);
+  const std::vector<std::pair<int, std::string_view>> numbers = {
+      {1, "EXECUTE"},  {9, "IF"},       {19, "STOP"},     {21, "END"},
+      {23, "DEL"},     {31, "SEND"},    {57, "SHUTDOWN"}, {60, "NEXT"},
+      {76, "ONERR"},   {80, "ERROFF"},  {102, "READ"},    {116, "MD"},
+      {119, "DELETE"}, {121, "FOCUSON"}};
+  for (const auto& [number, keyword] : numbers) {
+    EXPECT_EQ(table[number - 1].keyword, keyword) << number;
+  }
+
+  std::set<std::string_view> keywords;
+  std::set<std::string_view> refused;
+  for (const CommandEntry& entry : table) {
+    EXPECT_TRUE(keywords.insert(entry.keyword).second) << entry.keyword;
+    if (entry.handler == Refused) refused.insert(entry.keyword);
+  }
+  const std::set<std::string_view> expected_refused = {
+      "FORMAT",         "SETEXEC",        "GETEXEC",      "TYPE",
+      "REBOOT",         "ENCRYPT",        "DECRYPT",      "COMPRESS",
+      "EXPAND",         "COMBINE",        "PARSE",        "ALLOW",
+      "DISALLOW",       "MOVECURSOR",     "SENDCOMMAND",  "DIALOGBOX",
+      "GETCURSORIMAGE", "SETCURSORIMAGE", "GETCURSORPOS", "READ",
+      "WRITE",          "MDIACTIVATE",    "MDIMINIMIZE",  "HOOKBREAK"};
+  EXPECT_EQ(refused, expected_refused);
+}
+
+TEST(DispatchTest, NumbersOutsideTheTableAreRefused) {
+  TestMachine t;
+  Statement statement;
+  for (uint16_t command : {0, 122, 500}) {
+    statement.command = command;
+    EXPECT_EQ(DispatchCommand(t.machine, statement), kCannotUse);
+  }
+}
+
+TEST(DispatchTest, BreakBeforeTheCommandSkipsIt) {
+  TestMachine t;
+  t.machine.runner.lineCount = 5;
+  t.machine.runner.nextLine = 2;
+  t.break_key.state = 1;
+  Statement statement;
+  statement.command = cmd::kEnd;
+  EXPECT_EQ(DispatchCommand(t.machine, statement), kUserBreak);
+  EXPECT_EQ(t.machine.runner.nextLine, 2);
+}
+
+TEST(DispatchTest, EndAndStopEndTheJobQuietly) {
+  for (const char* ending : {"End", "end", "Stop \"Done\""}) {
+    TestMachine t;
+    t.Run(std::string("#A = 1\n") + ending + "\n#B = 1\nRead");
+    EXPECT_EQ(IntVar(t, 'A'), 1) << ending;
+    EXPECT_EQ(IntVar(t, 'B'), 0) << ending;
+    EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kCompleted) << ending;
+  }
+  TestMachine t;
+  t.Run("End\nRead");
+  EXPECT_TRUE(t.dialogs.shown.empty());
+}
+
+TEST(DispatchTest, RefusedCommandsReport103) {
+  TestMachine t;
+  t.Run("Format a:\nRead\nMdiMinimize");
+  EXPECT_EQ(t.dialogs.shown,
+            (std::vector<ShownBox>{CommandBox(kCannotUseMessage, 1),
+                                   CommandBox(kCannotUseMessage, 2),
+                                   CommandBox(kCannotUseMessage, 3)}));
+}
+
+TEST(DispatchTest, PrevAppAndNextAppWalkTheZOrder) {
+  struct Case {
+    // Titles topmost first; "*" is the program's main window.
+    std::vector<std::string> order;
+    const char* command;
+    std::string activated;  // empty: nothing activated
+  };
+  const std::vector<Case> cases = {
+      {{"Top", "*", "", "Middle", "Bottom"}, "PrevApp", "Bottom"},
+      {{"Top", "*", "", "Middle", "Bottom"}, "NextApp", "Middle"},
+      {{"Top", "*", "Bottom", ""}, "PrevApp", "Bottom"},
+      {{"Top", "*"}, "NextApp", ""},
+      {{"Top", "*"}, "PrevApp", "Top"},
+      {{"", "*", ""}, "PrevApp", ""},
+      {{"", "*", ""}, "NextApp", ""},
+  };
+  for (const Case& c : cases) {
+    TestMachine t;
+    testing::FakeWindow main = t.desktop.windows.front();
+    t.desktop.windows.clear();
+    WindowHandle handle = 10;
+    for (const std::string& title : c.order) {
+      if (title == "*") {
+        t.desktop.windows.push_back(main);
+        continue;
+      }
+      testing::FakeWindow window;
+      window.handle = handle++;
+      window.title = title;
+      window.visible = title != "Bottom";  // hidden windows count
+      t.desktop.windows.push_back(window);
+    }
+    t.Run(c.command);
+    EXPECT_TRUE(t.dialogs.shown.empty());
+    std::vector<std::string> activations;
+    for (const std::string& event : t.desktop.events) {
+      if (event.rfind("activate ", 0) == 0) {
+        activations.push_back(t.desktop.WindowText(
+            static_cast<WindowHandle>(std::stoi(event.substr(9)))));
+      }
+    }
+    EXPECT_EQ(activations, c.activated.empty()
+                               ? std::vector<std::string>{}
+                               : std::vector<std::string>{c.activated})
+        << c.command << " " << c.order.size();
+  }
+}
+
+TEST(DispatchTest, AlignArrangesIconicWindows) {
+  TestMachine t;
+  t.Run("Align");
+  EXPECT_TRUE(t.dialogs.shown.empty());
+  EXPECT_EQ(t.desktop.events,
+            (std::vector<std::string>{"show 1 0", "arrange", "show 1 8"}));
+}
+
+TEST(DispatchTest, ShutDownPassesItsCodeAndEndsOnlyWhenTheSessionEnds) {
+  struct Case {
+    const char* line;
+    bool session_ends;
+    std::string event;
+    int b;
+  };
+  const Case cases[] = {
+      {"ShutDown 1", false, "end session 1", 1},
+      {"ShutDown", false, "end session 0", 1},
+      {"ShutDown \"x\"", false, "end session 0", 1},
+      {"ShutDown 70000", false, "end session 0", 1},
+      {"ShutDown 2", true, "end session 2", 0},
+  };
+  for (const Case& c : cases) {
+    TestMachine t;
+    t.desktop.end_session_answer = c.session_ends;
+    t.Run(std::string(c.line) + "\n#B = 1");
+    EXPECT_TRUE(t.dialogs.shown.empty()) << c.line;
+    EXPECT_EQ(t.desktop.events.at(1), c.event) << c.line;
+    EXPECT_EQ(IntVar(t, 'B'), c.b) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace brisquel

@@ -1,0 +1,94 @@
+// EvalNumber: operands joined by + - * / % in two levels of precedence, with
+// parentheses, in 32-bit two's complement arithmetic.
+#include <cstdint>
+
+#include "interp/expressions.h"
+#include "interp/line_chars.h"
+#include "interp/result_code.h"
+#include "interp/scanner.h"
+
+namespace brisquel {
+
+namespace {
+
+bool IsAdditive(char c) {
+  return c == '+' || c == '-';
+}
+bool IsMultiplicative(char c) {
+  return c == '*' || c == '/' || c == '%';
+}
+
+// Sums, differences and products wrap modulo 2^32; division truncates towards
+// zero and the remainder takes the dividend's sign. The caller has refused a
+// zero divisor.
+int32_t Apply(char op, int32_t left, int32_t right) {
+  const uint32_t a = static_cast<uint32_t>(left);
+  const uint32_t b = static_cast<uint32_t>(right);
+  switch (op) {
+    case '+': return static_cast<int32_t>(a + b);
+    case '-': return static_cast<int32_t>(a - b);
+    case '*': return static_cast<int32_t>(a * b);
+    // -2147483648 / -1 wraps to itself instead of trapping.
+    case '/': return right == -1 ? static_cast<int32_t>(0u - a) : left / right;
+    default: return right == -1 ? 0 : left % right;
+  }
+}
+
+// The operand or parenthesised sub-expression at `pos`.
+int ReadFactor(Machine& machine, std::string_view line, int pos,
+               int32_t* value) {
+  int width = 0;
+  if (Peek(line, pos) == '(') {
+    return EvalNumber(machine, line, pos + 1, value, &width);
+  }
+  return ReadOperand(machine, line, pos, value, &width);
+}
+
+}  // namespace
+
+// expression := term { (+|-) term }; term := factor { (*|/|%) factor };
+// factor := ( expression [)] | operand. One left-to-right pass keeps a running
+// sum and the product pending before the next additive operator.
+int EvalNumber(Machine& machine, std::string_view line, int pos, int32_t* value,
+               int* width) {
+  line = LimitLine(line);
+  int32_t sum = 0;
+  int32_t product = 0;
+  char pending = '+';  // the additive operator before the pending product
+  char op = '+';       // the operator before the current operand
+  int at = pos;
+  char next;
+  int result;
+  while (true) {
+    int32_t operand = 0;
+    result = ReadFactor(machine, line, SkipSpaces(line, at), &operand);
+    if (result > kEndOfLine) return result;
+    next = result == kEndOfLine ? '\0' : Peek(line, result);
+    if (IsAdditive(op)) {
+      if (IsMultiplicative(next)) {
+        pending = op;
+        product = operand;
+      } else {
+        sum = Apply(op, sum, operand);
+      }
+    } else {
+      if (operand == 0 && op != '*') {
+        return op == '/' ? kDivideByZero : kRemainderByZero;
+      }
+      product = Apply(op, product, operand);
+      if (!IsMultiplicative(next)) sum = Apply(pending, sum, product);
+    }
+    if (!IsAdditive(next) && !IsMultiplicative(next)) break;
+    if (result >= kMaxTextBytes) return kParameterError;
+    op = next;
+    at = result + 1;
+  }
+  *value = sum;
+  *width = WidthOf(sum);
+  if (next == '\0') return kEndOfLine;
+  if (next == ',') return NextArgOffset(line, result);
+  if (next == ')') return NextArgOffset(line, result + 1);
+  return result;
+}
+
+}  // namespace brisquel

@@ -1,0 +1,200 @@
+// The batch runner: reads, parses and dispatches one line after another and
+// turns failures into dialogs or trap jumps.
+#include "interp/runner.h"
+
+#include <string>
+
+#include "host/dialogs.h"
+#include "interp/dispatch.h"
+#include "interp/machine.h"
+#include "interp/parser.h"
+#include "interp/text.h"
+
+namespace brisquel {
+
+namespace {
+
+constexpr std::string_view kCaption = "Brisquel";
+constexpr std::string_view kErrorCaption = "Brisquel - Error";
+
+// What the loop does after a line.
+enum class Step { kGoOn, kStop };
+
+void StartJob(Machine& machine) {
+  machine.host.trace.SetLine(0);
+  ProfileService& profiles = machine.host.profiles;
+  // The Mouse command needs the entry; an empty file name is WIN.INI.
+  std::string speed = profiles.GetString("", "windows", "MouseSpeed", "X");
+  if (!speed.empty() && speed.front() == 'X') {
+    profiles.WriteString("", "windows", "MouseSpeed", "1");
+  }
+  Desktop& desktop = machine.host.desktop;
+  desktop.ShowWindow(desktop.MainWindow(), ShowCommand::kHide);
+
+  machine.matchPattern.clear();
+  machine.forStack.top = -1;
+  machine.itemCounter = 0;
+  machine.fileCounter = 0;
+  machine.vars.ClearVariables();
+
+  RunnerState& runner = machine.runner;
+  runner.breakSnapshot = machine.host.break_key.State();
+  // errorLine and errorCode stay: ERRLINE and ERRVAL report the last trapped
+  // error also in later jobs.
+  machine.trap.trapLine = 0;
+  machine.trap.suspendedTrapLine = 0;
+  runner.nextLine = 0;
+  runner.lineCount = machine.script.LineCount();
+  runner.running = true;
+  runner.jobEnd = JobEnd::kCompleted;
+}
+
+void FinishJob(Machine& machine) {
+  machine.vars.ReleaseStrings();
+  machine.host.trace.SetLine(0);
+  Desktop& desktop = machine.host.desktop;
+  desktop.ShowWindow(desktop.MainWindow(), ShowCommand::kShowNA);
+  machine.runner.running = false;
+}
+
+void Abort(Machine& machine, JobEnd how) {
+  machine.EndJob();
+  machine.runner.jobEnd = how;
+}
+
+// Redirects to the trap line when one is set; false when there is none.
+bool TrapError(Machine& machine, ResultCode code) {
+  ErrorTrap& trap = machine.trap;
+  if (trap.trapLine == 0) return false;
+  trap.errorLine = machine.runner.nextLine;
+  trap.errorCode = code;
+  machine.runner.nextLine = trap.trapLine;
+  return true;
+}
+
+// After an error dialog a trap put aside by HANDLE comes back.
+void RestoreSuspendedTrap(ErrorTrap& trap) {
+  if (trap.suspendedTrapLine == 0) return;
+  trap.trapLine = trap.suspendedTrapLine;
+  trap.suspendedTrapLine = 0;
+}
+
+// Shows a Yes/No error box; No ends the job.
+void AskToContinue(Machine& machine, const std::string& text,
+                   std::string_view caption, uint16_t style) {
+  DialogButton answer = machine.host.dialogs.MessageBox(text, caption, style);
+  if (answer == DialogButton::kNo) Abort(machine, JobEnd::kAborted);
+  RestoreSuspendedTrap(machine.trap);
+}
+
+void ReportParseError(Machine& machine, ResultCode code) {
+  if (TrapError(machine, code)) return;
+  std::string text(ParseErrorMessage(code));
+  text += " on line " + std::to_string(machine.runner.nextLine) +
+          ".\n\nContinue with next line?";
+  AskToContinue(machine, text, kCaption, mb::kYesNo | mb::kIconExclamation);
+}
+
+void ReportFatalError(Machine& machine, ResultCode code) {
+  std::string text =
+      "An unknown and/or unrecoverable error has occurred on line " +
+      std::to_string(machine.runner.nextLine) +
+      ".  Terminating current batch job.  Please report the problem to "
+      "Kestrovia.";
+  std::string caption = "Brisquel - Fatal Error #" + std::to_string(code);
+  machine.host.dialogs.MessageBox(text, caption, mb::kOk | mb::kIconStop);
+  Abort(machine, JobEnd::kAborted);
+}
+
+void ReportCommandError(Machine& machine, ResultCode code) {
+  if (TrapError(machine, code)) return;
+  // A nested IF command that failed to parse is reported with its parse
+  // message, so "Unknown command" and the like reach the user; any other
+  // code without a command message (7, 517, 999 ...) is fatal.
+  std::string_view message = machine.runner.nestedParseFailed
+                                 ? ParseErrorMessage(code)
+                                 : CommandErrorMessage(code);
+  if (message.empty()) {
+    ReportFatalError(machine, code);
+    return;
+  }
+  std::string text(message);
+  text += " on line " + std::to_string(machine.runner.nextLine) +
+          ".  Continue with next line?";
+  AskToContinue(machine, text, kErrorCaption, mb::kYesNo);
+}
+
+void ReportUserBreak(Machine& machine) {
+  Abort(machine, JobEnd::kUserBreak);
+  machine.host.dialogs.MessageBox("USER_BREAK", kCaption, mb::kOk);
+}
+
+bool IsParseSuccess(ResultCode code) {
+  return code == kSuccess || code == kAssignmentDone || code == kSkippedLine;
+}
+
+ResultCode ParseAndDispatch(Machine& machine, std::string_view line,
+                            bool* broken) {
+  Statement& statement = machine.statement;
+  statement.command = 0;
+  statement.argCount = 0;
+  ResultCode parsed = ParseStatement(machine, line, 0, &statement);
+  if (machine.BreakPressed()) {
+    *broken = true;
+    return kUserBreak;
+  }
+  if (!IsParseSuccess(parsed)) ReportParseError(machine, parsed);
+  if (parsed != kSuccess) return kSuccess;
+  machine.runner.nestedParseFailed = false;
+  return DispatchCommand(machine, statement);
+}
+
+Step RunLine(Machine& machine) {
+  RunnerState& runner = machine.runner;
+  std::string line = ReadScriptLine(machine, runner.nextLine);
+  ++runner.nextLine;
+  machine.host.trace.SetLine(runner.nextLine);
+
+  bool broken_after_parse = false;
+  ResultCode result = ParseAndDispatch(machine, line, &broken_after_parse);
+  // The first argCount slots hold what this line added, successful or not
+  // (a failed parse leaves the arguments it had read).
+  ReleaseArguments(machine, machine.statement);
+  machine.statement.argCount = 0;
+  if (broken_after_parse) {
+    Abort(machine, JobEnd::kUserBreak);
+    return Step::kStop;
+  }
+  if (result == kUserBreak || machine.BreakPressed()) {
+    ReportUserBreak(machine);
+    return Step::kStop;
+  }
+  // A command may answer 128 like a blank line: nothing to report.
+  if (result != kSuccess && result != kSkippedLine) {
+    ReportCommandError(machine, result);
+  }
+
+  machine.host.desktop.Poll();
+  if (machine.BreakPressed()) {
+    Abort(machine, JobEnd::kUserBreak);
+    return Step::kStop;
+  }
+  return Step::kGoOn;
+}
+
+}  // namespace
+
+int RunScript(Machine& machine) {
+  StartJob(machine);
+  while (machine.runner.nextLine < machine.runner.lineCount) {
+    if (RunLine(machine) == Step::kStop) break;
+  }
+  FinishJob(machine);
+  return 1;
+}
+
+std::string ReadScriptLine(Machine& machine, int index) {
+  return std::string(CutUtf8(machine.script.Line(index), kMaxTextBytes));
+}
+
+}  // namespace brisquel
