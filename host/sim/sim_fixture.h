@@ -1,0 +1,101 @@
+// The desktop fixture: a JSON description of the built-in desktop's screen,
+// clock, keyboard lights, windows and programs (format in FIXTURE.md).
+// Parsing only fills these plain structs; each sim service applies its part.
+#ifndef BRISQUEL_HOST_SIM_SIM_FIXTURE_H_
+#define BRISQUEL_HOST_SIM_SIM_FIXTURE_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/clock.h"
+#include "host/desktop.h"
+#include "host/keyboard.h"
+
+namespace brisquel {
+
+enum class SimShowState { kNormal, kMinimized, kMaximized, kHidden };
+
+struct SimWindowEntry;
+
+// What a menu command does beyond being recorded.
+struct SimMenuAction {
+  int id = 0;
+  bool closes = false;                // the window closes (File > Exit)
+  std::vector<SimWindowEntry> opens;  // at most one window, owned by it
+};
+
+struct SimWindowEntry {
+  std::string title;  // the window text ("text" for controls)
+  std::string class_name;
+  // Screen coordinates for top-level windows, relative to the parent's
+  // top-left corner for children. Unset: a default place (FIXTURE.md).
+  std::optional<Rect> rect;
+  SimShowState state = SimShowState::kNormal;
+  // Unset means false for windows present at the start and true for windows
+  // that open later.
+  std::optional<bool> active;
+  bool focus = false;
+  int owner = -1;           // index into SimFixture::windows, -1 for none
+  std::optional<int> task;  // >= 1; unset: its owner's, or a task of its own
+  bool dos = false;
+  bool refuses_close = false;
+  int control_id = 0;
+  std::vector<MenuItem> menu;
+  std::vector<SimMenuAction> menu_actions;
+  std::vector<SimWindowEntry> children;
+  // Virtual milliseconds since the start of the run. For windows of programs
+  // and menu actions `opens_at` is 0 and `closes_at` counts from opening.
+  uint32_t opens_at = 0;
+  std::optional<uint32_t> closes_at;
+};
+
+// A program the built-in loader can start, found by its file name.
+struct SimProgramEntry {
+  std::string name;  // matched without path, case and extension
+  bool fails = false;
+  uint32_t delay = 0;                  // milliseconds until its window opens
+  std::vector<SimWindowEntry> window;  // at most one
+};
+
+struct SimMainWindowEntry {
+  // Z position among the windows present at the start: 0 = topmost; -1
+  // (the default) = below all of them.
+  int position = -1;
+  std::optional<Rect> rect;
+  SimShowState state = SimShowState::kNormal;
+  bool active = false;
+};
+
+struct SimFixture {
+  int screen_width = 640;
+  int screen_height = 480;
+  std::optional<LocalTime> clock;
+  uint32_t tick_count = 0;
+  KeyLights lights;
+  std::optional<uint32_t> break_at_tick;
+  bool end_session = false;
+  int windows_version = 310;
+  int dos_version = 622;
+  uint16_t win_flags = 0x08 | 0x20;
+  SimMainWindowEntry main_window;
+  std::vector<SimWindowEntry> windows;  // Z order, topmost first
+  std::vector<SimProgramEntry> programs;
+  std::optional<std::string> clipboard;  // its text; unset: no text
+};
+
+// Fills `fixture` from the JSON text. On failure returns false with
+// `error` naming the JSON path that is wrong, for example
+// "windows[2].rect: expected 4 integers"; `fixture` is then unspecified.
+bool ParseSimFixture(std::string_view json_text, SimFixture* fixture,
+                     std::string* error);
+
+// Reads and parses a fixture file; errors begin with the file's name.
+bool LoadSimFixtureFile(const std::string& path, SimFixture* fixture,
+                        std::string* error);
+
+}  // namespace brisquel
+
+#endif  // BRISQUEL_HOST_SIM_SIM_FIXTURE_H_

@@ -1,0 +1,20 @@
+// How the built-in host writes values into trace records.
+#ifndef BRISQUEL_HOST_SIM_SIM_TRACE_TEXT_H_
+#define BRISQUEL_HOST_SIM_SIM_TRACE_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+#include "host/desktop.h"
+
+namespace brisquel {
+
+// "text" in double quotes; a quote, a backslash and control characters are
+// escaped (\" \\ \n \r \t \xHH) so that a record always stays on one line.
+std::string QuoteForTrace(std::string_view text);
+// [left,top,right,bottom]
+std::string RectForTrace(const Rect& rect);
+
+}  // namespace brisquel
+
+#endif  // BRISQUEL_HOST_SIM_SIM_TRACE_TEXT_H_
