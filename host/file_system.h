@@ -3,8 +3,12 @@
 #define BRISQUEL_HOST_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "host/text_file.h"
 
 namespace brisquel {
 
@@ -23,8 +27,18 @@ inline constexpr int kNone = 0;
 inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
 inline constexpr int kAccessDenied = 5;
+inline constexpr int kNotEnoughMemory = 8;
+inline constexpr int kCurrentDirectory = 16;  // it cannot be removed
+inline constexpr int kWriteFault = 29;
 inline constexpr int kReadFault = 30;
+inline constexpr int kFileExists = 80;
 }  // namespace dos_error
+
+// One entry found by a directory search: its name without the directory.
+struct FoundFile {
+  std::string name;
+  int attributes = 0;  // dos_attr bits
+};
 
 struct LoadedFile {
   std::string bytes;
@@ -36,6 +50,10 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
+  // Paths below are DOS or Linux paths (see ResolvePath). Relative ones start
+  // from the current directory of the drive they name, or of the current
+  // drive; results that are ints are dos_error values.
+
   // The DOS attribute bits of a file or directory, or -1 when it cannot be
   // found.
   virtual int GetAttributes(std::string_view path) = 0;
@@ -44,6 +62,19 @@ class FileSystem {
   // Maps a DOS or Linux path to the Linux path it names (found without
   // regard to case when it does not exist as written).
   virtual std::string ResolvePath(std::string_view path) = 0;
+  // `path` made absolute, in drive form (C:\DIR\NAME) with the spelling
+  // found on disk; empty when it names a drive that does not exist.
+  virtual std::string FullPath(std::string_view path) = 0;
+
+  // Makes drive `letter` (either case) current; false when there is none.
+  virtual bool SelectDrive(char letter) = 0;
+  // Makes an existing directory the current directory of its drive. A path
+  // with a drive letter leaves the current drive as it is (as DOS does); a
+  // path without one names a place, and its drive becomes current too.
+  virtual int ChangeDirectory(std::string_view path) = 0;
+  virtual int MakeDirectory(std::string_view path) = 0;
+  // An empty directory that is no drive's root or current directory.
+  virtual int RemoveDirectory(std::string_view path) = 0;
 
   // Reads a whole file of at most `limit` bytes. Returns a dos_error value:
   // kNone with `file` filled; or the open's error. A file over the limit
@@ -51,7 +82,38 @@ class FileSystem {
   // report their own "too large".
   virtual int ReadWholeFile(std::string_view path, size_t limit,
                             LoadedFile* file) = 0;
+  // Deletes a regular file that is not read-only (also for a user whom the
+  // permissions would let).
   virtual bool DeleteFile(std::string_view path) = 0;
+  // Renames without ever replacing: a `to` that exists, in any case, gives
+  // kFileExists unless it is `from` itself under another case.
+  virtual int RenameFile(std::string_view from, std::string_view to) = 0;
+  // Copies a regular file's bytes to `to`, creating it or truncating it. The
+  // same file under two names, or a read-only target, is refused untouched;
+  // a target that fails part-way is removed. kNotEnoughMemory when no copy
+  // buffer can be had.
+  virtual int CopyFile(std::string_view from, std::string_view to) = 0;
+  // Gives the file exactly the read-only, hidden, system and archive bits of
+  // `attributes`; the others are ignored.
+  virtual int SetAttributes(std::string_view path, int attributes) = 0;
+
+  // The entries that match `pattern`: an optional drive and directory, then
+  // a name with DOS wildcards (see DosWildcardMatch), found without regard
+  // to case. `attribute_mask` 0 finds plain files only (read-only and
+  // archive included); hidden, system and directory entries need their bit.
+  // Sorted by name in byte order, so that every run lists a directory the
+  // same way. A directory that does not exist gives an empty list.
+  virtual std::vector<FoundFile> FindFiles(std::string_view pattern,
+                                           int attribute_mask) = 0;
+
+  // Opens an existing file (not a directory) for reading from its start.
+  virtual int OpenTextFile(std::string_view path,
+                           std::unique_ptr<TextFileReader>* reader) = 0;
+  // Creates the file, or empties an existing one, for writing. A read-only
+  // file is refused untouched (also for a user whom the permissions would
+  // let); a device is written as it is.
+  virtual int CreateTextFile(std::string_view path,
+                             std::unique_ptr<TextFileWriter>* writer) = 0;
 };
 
 }  // namespace brisquel

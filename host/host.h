@@ -4,12 +4,15 @@
 #define BRISQUEL_HOST_HOST_H_
 
 #include "host/break_key.h"
+#include "host/clipboard.h"
 #include "host/clock.h"
 #include "host/desktop.h"
 #include "host/dialogs.h"
 #include "host/file_system.h"
 #include "host/keyboard.h"
+#include "host/mouse.h"
 #include "host/profiles.h"
+#include "host/program_loader.h"
 #include "host/system_info.h"
 #include "host/trace.h"
 
@@ -25,6 +28,9 @@ struct Host {
   FileSystem& files;
   Keyboard& keyboard;
   Trace& trace;
+  ProgramLoader& programs;
+  Clipboard& clipboard;
+  Mouse& mouse;
 };
 
 }  // namespace brisquel

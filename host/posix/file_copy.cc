@@ -1,0 +1,144 @@
+#include "host/posix/file_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <new>
+
+#include "host/file_system.h"
+#include "host/posix/file_descriptor.h"
+#include "host/posix/posix_error.h"
+
+namespace brisquel {
+
+namespace {
+
+enum class KernelCopy { kDone, kFailed, kUnsupported };
+
+void ClearNonBlocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+}
+
+// Errors that say this pair of files cannot be copied by the kernel, not
+// that the copy went wrong.
+bool KernelCannotCopy(int errno_value) {
+  return errno_value == EXDEV || errno_value == ENOSYS ||
+         errno_value == EINVAL || errno_value == EOPNOTSUPP ||
+         errno_value == EBADF || errno_value == ETXTBSY;
+}
+
+// Moves bytes from the files' offsets on; both offsets advance, so the
+// buffer loop can go on where this stopped.
+KernelCopy CopyByKernel(int in, int out, off_t size) {
+  off_t copied = 0;
+  while (true) {
+    ssize_t count = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (count > 0) {
+      copied += count;
+      continue;
+    }
+    if (count == 0) {
+      // Some file systems report an empty file they cannot copy this way.
+      return copied == 0 && size > 0 ? KernelCopy::kUnsupported
+                                     : KernelCopy::kDone;
+    }
+    if (errno == EINTR) continue;
+    return KernelCannotCopy(errno) ? KernelCopy::kUnsupported
+                                   : KernelCopy::kFailed;
+  }
+}
+
+bool WriteAll(int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t written = write(fd, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+int CopyByBuffer(int in, int out) {
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBlockBytes]);
+  if (!buffer) return dos_error::kNotEnoughMemory;
+  while (true) {
+    ssize_t count = read(in, buffer.get(), kCopyBlockBytes);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return dos_error::kReadFault;
+    if (count == 0) return dos_error::kNone;
+    if (!WriteAll(out, buffer.get(), static_cast<size_t>(count))) {
+      return dos_error::kWriteFault;
+    }
+  }
+}
+
+int MoveBytes(int in, int out, off_t size, CopyMethod method) {
+  if (method == CopyMethod::kKernelFirst) {
+    switch (CopyByKernel(in, out, size)) {
+      case KernelCopy::kDone: return dos_error::kNone;
+      case KernelCopy::kFailed: return dos_error::kWriteFault;
+      case KernelCopy::kUnsupported: break;
+    }
+  }
+  return CopyByBuffer(in, out);
+}
+
+// An existing target is opened without truncating it, so that it can be
+// checked first; a missing one is created. -1 with errno on failure.
+int OpenOrCreate(const std::string& to, const struct stat& source,
+                 bool* created) {
+  *created = false;
+  int fd = open(to.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  const mode_t mode = (source.st_mode & 0777) | S_IRUSR | S_IWUSR;
+  fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  *created = fd >= 0;
+  return fd;
+}
+
+// Whether the existing target `fd` may be overwritten, and if so empties it.
+int PrepareOverwrite(int fd, const struct stat& source) {
+  struct stat target;
+  if (fstat(fd, &target) != 0) return PosixError(errno);
+  const bool same_file =
+      target.st_dev == source.st_dev && target.st_ino == source.st_ino;
+  if (same_file || !S_ISREG(target.st_mode) ||
+      (target.st_mode & S_IWUSR) == 0) {
+    return dos_error::kAccessDenied;
+  }
+  ClearNonBlocking(fd);
+  return ftruncate(fd, 0) == 0 ? dos_error::kNone : PosixError(errno);
+}
+
+}  // namespace
+
+int CopyRegularFile(const std::string& from, const std::string& to,
+                    CopyMethod method) {
+  // Non-blocking so that a FIFO cannot hang the open; it is refused below.
+  FileDescriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!in.valid()) return PosixError(errno);
+  struct stat source;
+  if (fstat(in.get(), &source) != 0) return PosixError(errno);
+  if (!S_ISREG(source.st_mode)) return dos_error::kAccessDenied;
+  ClearNonBlocking(in.get());
+
+  bool created = false;
+  FileDescriptor out(OpenOrCreate(to, source, &created));
+  if (!out.valid()) return PosixError(errno);
+  if (!created) {
+    int refused = PrepareOverwrite(out.get(), source);
+    if (refused != dos_error::kNone) return refused;
+  }
+  int result = MoveBytes(in.get(), out.get(), source.st_size, method);
+  if (!out.Close() && result == dos_error::kNone) {
+    result = dos_error::kWriteFault;
+  }
+  if (result != dos_error::kNone) unlink(to.c_str());
+  return result;
+}
+
+}  // namespace brisquel

@@ -1,0 +1,23 @@
+// Where the program keeps its configuration and finds its data on Linux.
+#ifndef BRISQUEL_HOST_POSIX_PATHS_H_
+#define BRISQUEL_HOST_POSIX_PATHS_H_
+
+#include <string>
+
+namespace brisquel {
+
+// $XDG_CONFIG_HOME/brisquel, or $HOME/.config/brisquel when XDG_CONFIG_HOME
+// is unset, empty or relative (the password database's home when HOME is too).
+// Created with mode 0700 when missing; the path is returned even if that fails,
+// so the failure shows up where a file is written.
+std::string ConfigDirectory();
+
+// The program's read-only data: the directory compiled in as
+// BRISQUEL_DATA_DIR when it exists, else ../share/brisquel next to the
+// executable when that exists (a relocated install), else the compiled-in
+// directory anyway.
+std::string DataDirectory();
+
+}  // namespace brisquel
+
+#endif  // BRISQUEL_HOST_POSIX_PATHS_H_

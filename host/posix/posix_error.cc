@@ -1,0 +1,32 @@
+#include "host/posix/posix_error.h"
+
+#include <cerrno>
+
+#include "host/file_system.h"
+
+namespace brisquel {
+
+int PosixError(int errno_value) {
+  switch (errno_value) {
+    case 0: return dos_error::kNone;
+    case ENOENT: return dos_error::kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return dos_error::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case ENOTEMPTY:
+    case EBUSY: return dos_error::kAccessDenied;
+    case EEXIST: return dos_error::kFileExists;
+    case ENOMEM: return dos_error::kNotEnoughMemory;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return dos_error::kWriteFault;
+    default: return dos_error::kReadFault;
+  }
+}
+
+}  // namespace brisquel

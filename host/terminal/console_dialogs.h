@@ -1,0 +1,83 @@
+// Dialogs without a display: every box is written to standard error and
+// answered from an answers file, then from the terminal, then by its
+// default.
+//
+// An answers file has one line per dialog, used in order: a button word for
+// a message box (any case), the text to enter for an input dialog (at the
+// terminal an empty line keeps the dialog's default text), the
+// chosen entries' texts joined by '|' for a list dialog (an empty line
+// chooses none), a path for a file dialog; the line "!cancel" cancels any
+// dialog (a message box without a Cancel button takes OK when that is its
+// only button). When the answers are used up or a line does not fit the
+// dialog, the terminal is asked if there is one; otherwise the dialog takes
+// its default (the default button, or a cancel for dialogs with text) and a
+// warning says so.
+#ifndef BRISQUEL_HOST_TERMINAL_CONSOLE_DIALOGS_H_
+#define BRISQUEL_HOST_TERMINAL_CONSOLE_DIALOGS_H_
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/answer_queue.h"
+#include "host/dialogs.h"
+#include "host/trace.h"
+
+namespace brisquel {
+
+class ConsoleDialogs final : public DialogService {
+ public:
+  struct Options {
+    // The answers file's lines, shared with whatever else takes answers;
+    // not owned; null for none.
+    AnswerQueue* answers = nullptr;
+    // Set when standard input is a terminal; not owned.
+    std::istream* terminal_in = nullptr;
+    // Where the boxes go (standard error); not owned; REQUIRES: set.
+    std::ostream* err = nullptr;
+    // Records every dialog when set; not owned.
+    Trace* trace = nullptr;
+  };
+
+  explicit ConsoleDialogs(Options options) : options_(std::move(options)) {}
+
+  // The lines of an answers file (CR LF or LF; a file that is not UTF-8 is
+  // read as Windows-1252). On failure: empty, with `error` saying why.
+  static std::vector<std::string> ReadAnswersFile(const std::string& path,
+                                                  std::string* error);
+
+  DialogButton MessageBox(std::string_view text, std::string_view caption,
+                          uint16_t style) override;
+  bool InputBox(std::string_view prompt, std::string_view caption,
+                std::string* text) override;
+  bool ListBox(std::string_view prompt, std::string_view caption,
+               const std::vector<std::string>& entries, bool multiple,
+               std::vector<int>* chosen) override;
+  bool FileDialog(const FileDialogRequest& request, std::string* path) override;
+
+ private:
+  enum class Source { kAnswers, kTerminal, kDefault };
+  // Takes a line that `accept` likes from the answers, else from the
+  // terminal (`accept_typed`, asked with `prompt` and re-asked after
+  // `retry_hint`), else none: kDefault, after the warning naming
+  // `default_word`. Each accept stores its result and says whether the line
+  // fits.
+  using Accept = std::function<bool(std::string_view line)>;
+  struct Asking {
+    std::string prompt;
+    std::string retry_hint;
+    std::string default_word;
+  };
+  Source TakeAnswer(const Accept& accept, const Accept& accept_typed,
+                    const Asking& asking);
+  bool AskTerminal(const Accept& accept, const Asking& asking);
+  void Record(const std::string& what);
+
+  Options options_;
+};
+
+}  // namespace brisquel
+
+#endif  // BRISQUEL_HOST_TERMINAL_CONSOLE_DIALOGS_H_
