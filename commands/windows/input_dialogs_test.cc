@@ -1,0 +1,396 @@
+#include "commands/windows/input_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/windows/statement_builder.h"
+#include "tests/test_host.h"
+
+namespace brisquel {
+namespace {
+
+using testing::Arg;
+using testing::MakeStatement;
+using testing::Num;
+using testing::ShownBox;
+using testing::Str;
+using testing::Var;
+using testing::Word;
+
+constexpr uint16_t kInput = 51;
+constexpr uint16_t kArrayBox = 63;
+constexpr uint16_t kTitleFill = 68;
+constexpr uint16_t kFileFill = 69;
+
+class DialogCommandTest : public ::testing::Test {
+ protected:
+  ResultCode Run(uint16_t command, const std::vector<Arg>& args) {
+    Statement statement = MakeStatement(machine(), command, args);
+    switch (command) {
+      case kInput: return InputCommand(machine(), statement);
+      case kArrayBox: return ArrayBoxCommand(machine(), statement);
+      case kTitleFill: return TitleFillCommand(machine(), statement);
+      default: return FileFillCommand(machine(), statement);
+    }
+  }
+  Machine& machine() { return host_.machine; }
+  void Answer(std::string text) { host_.dialogs.texts.push_back(text); }
+  void SetElement(int i, std::string_view text) {
+    machine().vars.StoreStringResult(var_type::kStringElement, i, text);
+  }
+  std::string Element(int i) {
+    return std::string(machine().vars.ReadString(var_type::kStringElement, i));
+  }
+  // Elements first..last, "" for empty ones.
+  std::vector<std::string> Elements(int first, int last) {
+    std::vector<std::string> texts;
+    for (int i = first; i <= last; ++i) texts.push_back(Element(i));
+    return texts;
+  }
+  Arg StringVar(int index) {
+    return Var(machine(), var_type::kString, static_cast<uint16_t>(index));
+  }
+
+  testing::TestMachine host_;
+};
+
+struct ErrorCase {
+  const char* name;
+  uint16_t command;
+  std::vector<Arg> args;
+  ResultCode expected;
+};
+
+TEST_F(DialogCommandTest, RejectsBadArguments) {
+  const Arg string_var = StringVar(0);
+  const Arg short_var = Var(machine(), var_type::kInteger, 0);
+  const std::vector<ErrorCase> cases = {
+      {"input without prompt", kInput, {string_var}, kMissingParameter},
+      {"input into a number", kInput, {short_var, Str("p")}, kInvalidParameter},
+      {"input into a long element",
+       kInput,
+       {Var(machine(), var_type::kLongElement, 1), Str("p")},
+       kInvalidParameter},
+      {"input into a plain string",
+       kInput,
+       {Str("x"), Str("p")},
+       kInvalidParameter},
+      {"input with a number prompt",
+       kInput,
+       {string_var, Num(1)},
+       kInvalidParameter},
+      {"input with a word default",
+       kInput,
+       {string_var, Str("p"), Word("dflt")},
+       kInvalidParameter},
+      {"input with a number caption",
+       kInput,
+       {string_var, Str("p"), Str("d"), Num(4)},
+       kInvalidParameter},
+      {"arraybox with three arguments",
+       kArrayBox,
+       {Str("p"), Num(0), Num(9)},
+       kInvalidParameter},
+      {"arraybox with a third string",
+       kArrayBox,
+       {Str("p"), Str("c"), Str("x"), Num(0), Num(9)},
+       kInvalidParameter},
+      {"arraybox with a fifth number",
+       kArrayBox,
+       {Num(0), Num(9), Num(20), Num(29), Num(1)},
+       kInvalidParameter},
+      {"arraybox with a long number",
+       kArrayBox,
+       {Num(0), Num(9), Num(20), Num(70000)},
+       kInvalidParameter},
+      {"arraybox with a word",
+       kArrayBox,
+       {Word("p"), Num(0), Num(9), Num(20)},
+       kInvalidParameter},
+      {"titlefill without argument", kTitleFill, {}, kMissingParameter},
+      {"titlefill from a word", kTitleFill, {Word("ten")}, kInvalidParameter},
+      {"titlefill from a long number",
+       kTitleFill,
+       {Num(100000)},
+       kInvalidParameter},
+      {"titlefill to a string",
+       kTitleFill,
+       {Num(0), Str("9")},
+       kInvalidParameter},
+      {"filefill without range", kFileFill, {Str("*.*")}, kMissingParameter},
+      {"filefill with a number pattern",
+       kFileFill,
+       {Num(1), Num(0)},
+       kInvalidParameter},
+      {"filefill from a string",
+       kFileFill,
+       {Str("*.*"), Str("0")},
+       kInvalidParameter},
+      {"filefill to a long number",
+       kFileFill,
+       {Str("*.*"), Num(0), Num(1000000)},
+       kInvalidParameter},
+  };
+  machine().itemCounter = 77;
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Run(c.command, c.args), c.expected);
+  }
+  EXPECT_TRUE(host_.dialogs.shown.empty());
+  EXPECT_EQ(machine().itemCounter, 77);
+}
+
+TEST_F(DialogCommandTest, InputStoresTheEntryOrEmptyOnCancel) {
+  machine().vars.StoreStringResult(var_type::kString, 1, "old");
+  Answer("Ada");
+  EXPECT_EQ(Run(kInput, {StringVar(1), Str("Name?")}), kSuccess);
+  EXPECT_EQ(machine().vars.ReadString(var_type::kString, 1), "Ada");
+
+  SetElement(5, "old");
+  Answer("!cancel");
+  EXPECT_EQ(Run(kInput, {Var(machine(), var_type::kStringElement, 5),
+                         Str("Name?"), Str("default"), Str("Who")}),
+            kSuccess);
+  EXPECT_EQ(Element(5), "");
+
+  const std::vector<ShownBox> expected = {{"Name?", "", 0},
+                                          {"Name?", "Who", 0}};
+  EXPECT_EQ(host_.dialogs.shown, expected);
+}
+
+TEST_F(DialogCommandTest, InputEntryIsCutToTheFieldWithoutBreakingACharacter) {
+  // 253 bytes and a two-byte character: 255 bytes, one more than the field.
+  Answer(std::string(253, 'a') + "\xC3\xA9");
+  EXPECT_EQ(Run(kInput, {StringVar(0), Str("p")}), kSuccess);
+  EXPECT_EQ(machine().vars.ReadString(var_type::kString, 0),
+            std::string(253, 'a'));
+}
+
+TEST_F(DialogCommandTest, InputOffersTheDefaultText) {
+  Answer("!keep");
+  EXPECT_EQ(Run(kInput, {StringVar(0), Str("File?"), Str("C:\\AUTOEXEC.BAT")}),
+            kSuccess);
+  EXPECT_EQ(machine().vars.ReadString(var_type::kString, 0),
+            "C:\\AUTOEXEC.BAT");
+}
+
+class ArrayBoxTest : public DialogCommandTest {
+ protected:
+  void SetUp() override {
+    // Elements 0..9 with two gaps, in no order.
+    const char* texts[] = {"pear", "apple", "",       "fig",  "Banana",
+                           "kiwi", "",      "cherry", "date", "lime"};
+    for (int i = 0; i < 10; ++i) SetElement(i, texts[i]);
+  }
+};
+
+TEST_F(ArrayBoxTest, CopiesTheChosenEntriesInListOrder) {
+  SetElement(23, "kept");
+  Answer("pear|apple|cherry");
+  EXPECT_EQ(Run(kArrayBox, {Str("Pick fruit"), Num(0), Num(9), Num(20)}),
+            kSuccess);
+  EXPECT_EQ(Elements(20, 23),
+            (std::vector<std::string>{"apple", "cherry", "pear", "kept"}));
+  EXPECT_EQ(machine().itemCounter, 3);
+  EXPECT_EQ(host_.dialogs.shown,
+            (std::vector<ShownBox>{{"Pick fruit", "", 0}}));
+}
+
+TEST_F(ArrayBoxTest, ListIsSortedWithoutRegardToCase) {
+  Answer("apple|Banana|cherry|date|fig|kiwi|lime|pear");
+  EXPECT_EQ(Run(kArrayBox, {Num(0), Num(9), Num(100), Num(199)}), kSuccess);
+  EXPECT_EQ(Elements(100, 108),
+            (std::vector<std::string>{"apple", "Banana", "cherry", "date",
+                                      "fig", "kiwi", "lime", "pear", ""}));
+  EXPECT_EQ(machine().itemCounter, 8);
+}
+
+TEST_F(ArrayBoxTest, DestinationRangeLimitsWhatIsStoredNotTheCount) {
+  Answer("apple|Banana|cherry|date|fig");
+  EXPECT_EQ(Run(kArrayBox, {Num(0), Num(9), Num(20), Num(21)}), kSuccess);
+  EXPECT_EQ(Elements(20, 22),
+            (std::vector<std::string>{"apple", "Banana", ""}));
+  EXPECT_EQ(machine().itemCounter, 5);
+}
+
+TEST_F(ArrayBoxTest, ZeroLastDestinationMeansTheEndOfTheArray) {
+  // Strings and numbers mixed; the copy stops at 999 rather than wrapping
+  // onto the source elements.
+  Answer("apple|Banana|cherry");
+  EXPECT_EQ(Run(kArrayBox, {Num(0), Str("Prompt"), Num(9), Str("Caption"),
+                            Num(998), Num(0)}),
+            kSuccess);
+  EXPECT_EQ(Elements(998, 999), (std::vector<std::string>{"apple", "Banana"}));
+  EXPECT_EQ(Element(0), "pear");
+  EXPECT_EQ(host_.dialogs.shown,
+            (std::vector<ShownBox>{{"Prompt", "Caption", 0}}));
+}
+
+TEST_F(ArrayBoxTest, ElementNumbersWrapAndNegativeOnesCountFromTheEnd) {
+  SetElement(995, "zebra");
+  Answer("zebra|apple");  // apple lies outside the listed range
+  // -5 is 995, 1999 is 999, -1 is 999.
+  EXPECT_EQ(Run(kArrayBox, {Str("p"), Num(-5), Num(1999), Num(-1)}), kSuccess);
+  EXPECT_EQ(Element(999), "zebra");
+  EXPECT_EQ(machine().itemCounter, 1);
+}
+
+TEST_F(ArrayBoxTest, CancelLeavesTheArrayAndZeroesTheCount) {
+  machine().itemCounter = 9;
+  Answer("!cancel");
+  EXPECT_EQ(Run(kArrayBox, {Num(0), Num(9), Num(0), Num(9)}), kSuccess);
+  EXPECT_EQ(Element(0), "pear");
+  EXPECT_EQ(machine().itemCounter, 0);
+}
+
+class TitleFillTest : public DialogCommandTest {
+ protected:
+  testing::FakeDesktop& desktop() { return host_.desktop; }
+  // Replaces the desktop's windows; the main window is handle 1.
+  void SetWindows(const std::vector<testing::FakeWindow>& windows) {
+    desktop().windows = windows;
+  }
+  static testing::FakeWindow Window(WindowHandle handle, std::string title,
+                                    WindowHandle owner = 0) {
+    testing::FakeWindow window;
+    window.handle = handle;
+    window.title = std::move(title);
+    window.owner = owner;
+    return window;
+  }
+  std::vector<std::string> Listed() {
+    return Elements(0, machine().itemCounter - 1);
+  }
+};
+
+TEST_F(TitleFillTest, ListsTitledWindowsTopmostFirstWithoutTheMainWindow) {
+  testing::FakeWindow hidden = Window(4, "Hidden tool");
+  hidden.visible = false;
+  SetWindows({Window(2, "Notepad - README.TXT"), Window(1, "Brisquel"),
+              Window(3, ""), hidden, Window(5, "Clock")});
+  SetElement(3, "kept");
+  EXPECT_EQ(Run(kTitleFill, {Num(0)}), kSuccess);
+  EXPECT_EQ(Elements(0, 3),
+            (std::vector<std::string>{"Notepad - README.TXT", "Hidden tool",
+                                      "Clock", "kept"}));
+  EXPECT_EQ(machine().itemCounter, 3);
+}
+
+TEST_F(TitleFillTest, SwapsAReversedRangeAndStopsAtItsEnd) {
+  for (int i = 0; i < 8; ++i)
+    desktop().AddWindow("Window " + std::to_string(i));
+  EXPECT_EQ(Run(kTitleFill, {Num(10), Num(5)}), kSuccess);
+  EXPECT_EQ(Elements(4, 11),
+            (std::vector<std::string>{"", "Window 7", "Window 6", "Window 5",
+                                      "Window 4", "Window 3", "Window 2", ""}));
+  EXPECT_EQ(machine().itemCounter, 6);
+}
+
+TEST_F(TitleFillTest, WorksWhenTheMainWindowIsNotListed) {
+  SetWindows({Window(7, "Only")});
+  EXPECT_EQ(Run(kTitleFill, {Num(-1)}), kSuccess);  // element 999
+  EXPECT_EQ(Element(999), "Only");
+  EXPECT_EQ(machine().itemCounter, 1);
+}
+
+TEST_F(TitleFillTest, OwnedWindowsStandForTheirTopOwner) {
+  SetWindows({
+      Window(10, "Find", 11),    // owned by Dialog, owned by Writer
+      Window(12, "Skipped"),     // between Find and Writer: passed over
+      Window(11, "Dialog", 13),  // passed over as well
+      Window(13, "Writer"),
+      Window(14, "Progress", 1),  // ours: left out, and the walk goes on
+      Window(1, "Brisquel"),      // below the main window
+      Window(15, "Below"), Window(17, "Paint"),
+      Window(16, "Palette", 17),  // its owner is above: not listed again
+  });
+  EXPECT_EQ(Run(kTitleFill, {Num(0), Num(20)}), kSuccess);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"Writer", "Below", "Paint"}));
+}
+
+TEST_F(TitleFillTest, OwnerCycleEnds) {
+  SetWindows({Window(2, "A", 3), Window(3, "B", 2), Window(4, "C")});
+  EXPECT_EQ(Run(kTitleFill, {Num(0)}), kSuccess);
+  EXPECT_EQ(Listed().back(), "C");
+}
+
+TEST_F(TitleFillTest, LongTitlesAreCutWithoutBreakingACharacter) {
+  // 255 bytes ending in a three-byte character.
+  desktop().AddWindow(std::string(252, 't') + "\xE2\x82\xAC");
+  EXPECT_EQ(Run(kTitleFill, {Num(0), Num(0)}), kSuccess);
+  EXPECT_EQ(Element(0), std::string(252, 't'));
+}
+
+class FileFillTest : public DialogCommandTest {
+ protected:
+  void SetUp() override {
+    testing::MemoryFileSystem& files = host_.files;
+    for (const char* name : {"b.txt", "A.TXT", "README", "C.DOC", "R.TXT",
+                             "H.TXT", "S.SYS", "C:\\DATA\\D.TXT"}) {
+      files.files[name] = "";
+    }
+    files.attributes["R.TXT"] = dos_attr::kReadOnly | dos_attr::kArchive;
+    files.attributes["H.TXT"] = dos_attr::kHidden;
+    files.attributes["S.SYS"] = dos_attr::kSystem;
+    files.attributes["SUB.TXT"] = dos_attr::kDirectory;
+  }
+};
+
+TEST_F(FileFillTest, StoresMatchingPlainFilesSortedByName) {
+  struct Case {
+    Arg pattern;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {Str("*.txt"), {"A.TXT", "R.TXT", "b.txt"}},
+      {Str(""), {"A.TXT", "C.DOC", "R.TXT", "README", "b.txt"}},
+      {Word("?.DOC"), {"C.DOC"}},
+      {Str("C:\\DATA\\*.*"), {"D.TXT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern.text);
+    for (int i = 0; i < 10; ++i) SetElement(i, "");
+    EXPECT_EQ(Run(kFileFill, {c.pattern, Num(0)}), kSuccess);
+    std::vector<std::string> expected = c.names;
+    expected.resize(10);
+    EXPECT_EQ(Elements(0, 9), expected);
+    EXPECT_EQ(machine().itemCounter, c.names.size());
+  }
+}
+
+TEST_F(FileFillTest, RangeLimitsTheNamesStored) {
+  struct Case {
+    std::vector<Arg> range;
+    int count;
+    int first_shown, last_shown;  // the elements compared
+    std::vector<std::string> elements;
+  };
+  const std::vector<Case> cases = {
+      {{Num(10), Num(11)}, 2, 10, 12, {"A.TXT", "R.TXT", ""}},
+      {{Num(1998)}, 2, 997, 999, {"", "A.TXT", "R.TXT"}},  // to 999
+      {{Num(30), Num(5)}, 0, 5, 6, {"", ""}},  // first after last: no swap
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first_shown);
+    machine().itemCounter = 99;
+    std::vector<Arg> args = {Str("*.TXT")};
+    args.insert(args.end(), c.range.begin(), c.range.end());
+    EXPECT_EQ(Run(kFileFill, args), kSuccess);
+    EXPECT_EQ(machine().itemCounter, c.count);
+    EXPECT_EQ(Elements(c.first_shown, c.last_shown), c.elements);
+  }
+  EXPECT_EQ(Element(30), "");
+}
+
+TEST_F(FileFillTest, NoMatchIsSuccessWithZeroCount) {
+  SetElement(0, "kept");
+  machine().itemCounter = 4;
+  EXPECT_EQ(Run(kFileFill, {Str("*.XLS"), Num(0)}), kSuccess);
+  EXPECT_EQ(machine().itemCounter, 0);
+  EXPECT_EQ(Element(0), "kept");
+}
+
+}  // namespace
+}  // namespace brisquel

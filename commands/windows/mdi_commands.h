@@ -1,0 +1,21 @@
+// The MDI commands: arrange the children of the active window's MDI client.
+#ifndef BRISQUEL_COMMANDS_WINDOWS_MDI_COMMANDS_H_
+#define BRISQUEL_COMMANDS_WINDOWS_MDI_COMMANDS_H_
+
+#include "interp/result_code.h"
+#include "interp/statement.h"
+
+namespace brisquel {
+
+struct Machine;
+
+// Serves 110 MDIMAXIMIZE, 112 MDIRESTORE, 113 MDITILE, 114 MDICASCADE and
+// 115 MDIALIGN, told apart by statement.command; arguments are ignored.
+// The message is posted to the first direct child of the active window
+// whose class is "MDICLIENT" (532 when there is none), and the desktop runs
+// once before this returns, so the client has usually acted by then.
+ResultCode MdiHandler(Machine& machine, Statement& statement);
+
+}  // namespace brisquel
+
+#endif  // BRISQUEL_COMMANDS_WINDOWS_MDI_COMMANDS_H_

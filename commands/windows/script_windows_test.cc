@@ -1,0 +1,418 @@
+#include "commands/windows/script_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/windows/statement_builder.h"
+#include "commands/windows/test_bitmaps.h"
+#include "tests/test_host.h"
+
+namespace brisquel {
+namespace {
+
+using testing::Arg;
+using testing::BmpSpec;
+using testing::Handle;
+using testing::MakeBmp;
+using testing::MakeStatement;
+using testing::Num;
+using testing::Put32;
+using testing::Str;
+using testing::Var;
+using testing::Word;
+
+using Handler = ResultCode (*)(Machine&, Statement&);
+
+class ScriptWindowTest : public ::testing::Test {
+ protected:
+  ResultCode Run(Handler handler, const std::vector<Arg>& args) {
+    Statement statement = MakeStatement(machine(), 0, args);
+    return handler(machine(), statement);
+  }
+  Machine& machine() { return host_.machine; }
+  testing::FakeDesktop& desktop() { return host_.desktop; }
+  Arg HandleVar(uint16_t index) {
+    return Var(machine(), var_type::kHandle, index);
+  }
+  uint16_t HandleIn(uint16_t type, uint16_t index) {
+    return machine().vars.ReadHandle(type, index);
+  }
+  // A script window made on the desktop directly, not by the command.
+  WindowHandle MakeWindow() {
+    WindowHandle window = desktop().CreateScriptWindow({0, 0, 99, 99}, 0);
+    desktop().events.clear();
+    return window;
+  }
+
+  testing::TestMachine host_;
+};
+
+struct ErrorCase {
+  const char* name;
+  std::vector<Arg> args;
+  ResultCode code;
+};
+
+TEST_F(ScriptWindowTest, CreateWindowShowsAnOwnedWindowAndStoresItsHandle) {
+  WindowHandle owner = desktop().AddWindow("Notepad");
+  desktop().active = owner;
+  ASSERT_EQ(Run(CreateWindowCommand,
+                {HandleVar(2), Num(100), Num(100), Num(200), Num(150)}),
+            kSuccess);
+  WindowHandle window = HandleIn(var_type::kHandle, 2);
+  const testing::FakeWindow* created = desktop().Find(window);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created->title, "UserWindow");
+  EXPECT_EQ(created->class_name, "VantrelBClass");
+  EXPECT_EQ(created->rect, (Rect{100, 100, 299, 249}));
+  EXPECT_EQ(created->owner, owner);
+  EXPECT_TRUE(created->visible);
+
+  Arg element = Var(machine(), var_type::kHandleElement, 999);
+  ASSERT_EQ(Run(CreateWindowCommand, {element, Num(0), Num(0), Num(1), Num(1)}),
+            kSuccess);
+  EXPECT_NE(HandleIn(var_type::kHandleElement, 999), 0);
+  EXPECT_NE(HandleIn(var_type::kHandleElement, 999), window);
+}
+
+TEST_F(ScriptWindowTest, CreateWindowRefusesBadArgumentsAndKeepsTheVariable) {
+  machine().vars.WriteHandle(var_type::kHandle, 0, 77);
+  Arg var = HandleVar(0);
+  Arg text_var = Var(machine(), var_type::kString, 0);
+  const std::vector<ErrorCase> cases = {
+      {"four arguments", {var, Num(1), Num(2), Num(3)}, kMissingParameter},
+      {"a number first",
+       {Num(5), Num(1), Num(2), Num(3), Num(4)},
+       kInvalidParameter},
+      {"a handle that is no variable",
+       {Handle(77), Num(1), Num(2), Num(3), Num(4)},
+       kInvalidParameter},
+      {"a string variable first",
+       {text_var, Num(1), Num(2), Num(3), Num(4)},
+       kInvalidParameter},
+      {"a long width",
+       {var, Num(1), Num(2), Num(70000), Num(4)},
+       kInvalidParameter},
+      {"a word for y",
+       {var, Num(1), Word("TOP"), Num(3), Num(4)},
+       kInvalidParameter},
+  };
+  for (const ErrorCase& c : cases) {
+    EXPECT_EQ(Run(CreateWindowCommand, c.args), c.code) << c.name;
+  }
+  desktop().refuse_create = true;
+  EXPECT_EQ(Run(CreateWindowCommand, {var, Num(1), Num(2), Num(3), Num(4)}),
+            kCreateWindowFailed);
+  EXPECT_TRUE(desktop().events.empty());
+  EXPECT_EQ(HandleIn(var_type::kHandle, 0), 77);
+}
+
+TEST_F(ScriptWindowTest, DestroyWindowClosesOnlyWhatIsThereAndMayGo) {
+  WindowHandle window = MakeWindow();
+  EXPECT_EQ(Run(DestroyWindowCommand, {Handle(window)}), kSuccess);
+  EXPECT_FALSE(desktop().IsWindow(window));
+  EXPECT_EQ(Run(DestroyWindowCommand, {Handle(window)}), kNoWindowWithHandle);
+
+  // The desktop keeps the program's main window: that is no success.
+  EXPECT_EQ(Run(DestroyWindowCommand, {Handle(1)}), kInvalidParameter);
+  EXPECT_TRUE(desktop().IsWindow(1));
+  EXPECT_EQ(Run(DestroyWindowCommand, {}), kMissingParameter);
+  EXPECT_EQ(Run(DestroyWindowCommand, {Num(window)}), kInvalidParameter);
+}
+
+TEST_F(ScriptWindowTest, EveryCommandOnAGoneWindowGives105) {
+  WindowHandle gone = MakeWindow();
+  desktop().DestroyWindow(gone);
+  desktop().events.clear();
+  host_.files.files["PIC.BMP"] = MakeBmp({});
+  Arg text_var = Var(machine(), var_type::kString, 1);
+  struct Case {
+    const char* name;
+    Handler handler;
+    std::vector<Arg> args;
+  };
+  const std::vector<Case> cases = {
+      {"WRITETEXT", WriteTextCommand, {Handle(gone), Str("x"), Num(0), Num(0)}},
+      {"DISPLAYBITMAP",
+       DisplayBitmapCommand,
+       {Handle(gone), Str("PIC.BMP"), Num(0), Num(0)}},
+      {"GETTEXT", GetTextCommand, {Handle(gone), text_var}},
+      {"DESTROYWINDOW", DestroyWindowCommand, {Handle(gone)}},
+      {"PAINTWINDOW", PaintWindowCommand, {Handle(gone), Word("RED")}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.handler, c.args), kNoWindowWithHandle) << c.name;
+  }
+  EXPECT_TRUE(desktop().events.empty());
+}
+
+TEST_F(ScriptWindowTest, WriteTextDrawsAtClientCoordinates) {
+  WindowHandle window = MakeWindow();
+  EXPECT_EQ(
+      Run(WriteTextCommand, {Handle(window), Str("Hello"), Num(5), Num(-3)}),
+      kSuccess);
+  EXPECT_EQ(Run(WriteTextCommand, {Handle(window), Str(""), Num(0), Num(0)}),
+            kSuccess);
+  EXPECT_EQ(desktop().events,
+            (std::vector<std::string>{
+                "text " + std::to_string(window) + " 5 -3 Hello",
+                "text " + std::to_string(window) + " 0 0 ",
+            }));
+
+  desktop().drawable = false;
+  EXPECT_EQ(Run(WriteTextCommand, {Handle(window), Str("x"), Num(0), Num(0)}),
+            kNoWindowWithHandle);
+}
+
+TEST_F(ScriptWindowTest, WriteTextRefusesBadArguments) {
+  WindowHandle window = MakeWindow();
+  const std::vector<ErrorCase> cases = {
+      {"three arguments",
+       {Handle(window), Str("x"), Num(0)},
+       kMissingParameter},
+      {"a number for the handle",
+       {Num(window), Str("x"), Num(0), Num(0)},
+       kInvalidParameter},
+      {"a number for the text",
+       {Handle(window), Num(7), Num(0), Num(0)},
+       kInvalidParameter},
+      {"a long x",
+       {Handle(window), Str("x"), Num(40000), Num(0)},
+       kInvalidParameter},
+  };
+  for (const ErrorCase& c : cases) {
+    EXPECT_EQ(Run(WriteTextCommand, c.args), c.code) << c.name;
+  }
+  EXPECT_TRUE(desktop().events.empty());
+}
+
+TEST_F(ScriptWindowTest, PaintWindowTakesTheColourWordsInAnyCase) {
+  WindowHandle window = MakeWindow();
+  const std::string prefix = "fill " + std::to_string(window) + " ";
+  struct Case {
+    const char* word;
+    const char* rgb;
+  };
+  const std::vector<Case> cases = {
+      {"GREY", "128 128 128"}, {"gray", "128 128 128"}, {"Orange", "255 128 0"},
+      {"purple", "255 0 255"}, {"BLACK", "0 0 0"},
+  };
+  for (const Case& c : cases) {
+    desktop().events.clear();
+    ASSERT_EQ(Run(PaintWindowCommand, {Handle(window), Word(c.word)}), kSuccess)
+        << c.word;
+    EXPECT_EQ(desktop().events, (std::vector<std::string>{prefix + c.rgb}))
+        << c.word;
+  }
+}
+
+TEST_F(ScriptWindowTest, PaintWindowRefusesWhatIsNoColourWord) {
+  WindowHandle window = MakeWindow();
+  const std::vector<ErrorCase> cases = {
+      {"a quoted colour", {Handle(window), Str("RED")}, kInvalidParameter},
+      {"a colour outside the table",
+       {Handle(window), Word("PINK")},
+       kInvalidParameter},
+      {"more than the whole word",
+       {Handle(window), Word("REDDISH")},
+       kInvalidParameter},
+      {"a number for the handle",
+       {Num(window), Word("RED")},
+       kInvalidParameter},
+      {"no colour", {Handle(window)}, kMissingParameter},
+  };
+  for (const ErrorCase& c : cases) {
+    EXPECT_EQ(Run(PaintWindowCommand, c.args), c.code) << c.name;
+  }
+  EXPECT_TRUE(desktop().events.empty());
+}
+
+TEST_F(ScriptWindowTest, GetHandleFindsByTitleOrTakesTheActiveWindow) {
+  WindowHandle notepad = desktop().AddWindow("Notepad - README.TXT");
+  WindowHandle clock = desktop().AddWindow("Clock");
+  desktop().active = clock;
+  EXPECT_EQ(Run(GetHandleCommand, {HandleVar(0)}), kSuccess);
+  EXPECT_EQ(HandleIn(var_type::kHandle, 0), clock);
+  EXPECT_EQ(Run(GetHandleCommand,
+                {Var(machine(), var_type::kHandleElement, 4), Str("notepad")}),
+            kSuccess);
+  EXPECT_EQ(HandleIn(var_type::kHandleElement, 4), notepad);
+}
+
+TEST_F(ScriptWindowTest, GetHandleFailuresLeaveTheVariableAlone) {
+  desktop().AddWindow("Notepad");
+  machine().vars.WriteHandle(var_type::kHandle, 0, 77);
+  Arg var = HandleVar(0);
+  const std::vector<ErrorCase> cases = {
+      {"no window with the title",
+       {var, Str("Calculator")},
+       kNoWindowWithTitle},
+      {"an empty title", {var, Str("")}, kEmptyString},
+      {"a number for the title", {var, Num(3)}, kInvalidParameter},
+      {"an integer variable",
+       {Var(machine(), var_type::kInteger, 0)},
+       kInvalidParameter},
+      {"nothing", {}, kMissingParameter},
+  };
+  for (const ErrorCase& c : cases) {
+    EXPECT_EQ(Run(GetHandleCommand, c.args), c.code) << c.name;
+    EXPECT_EQ(HandleIn(var_type::kHandle, 0), 77) << c.name;
+  }
+}
+
+TEST_F(ScriptWindowTest, GetTextStoresTheTitleCutWithoutBreakingACharacter) {
+  WindowHandle window = desktop().AddWindow("Notepad");
+  ASSERT_EQ(Run(GetTextCommand,
+                {Handle(window), Var(machine(), var_type::kString, 1)}),
+            kSuccess);
+  EXPECT_EQ(machine().vars.ReadString(var_type::kString, 1), "Notepad");
+
+  // 253 bytes, then a two-byte character that would end at byte 255.
+  std::string long_title = std::string(253, 'a') + "\xC3\xA9";
+  desktop().Find(window)->title = long_title;
+  ASSERT_EQ(Run(GetTextCommand,
+                {Handle(window), Var(machine(), var_type::kStringElement, 9)}),
+            kSuccess);
+  EXPECT_EQ(machine().vars.ReadString(var_type::kStringElement, 9),
+            std::string(253, 'a'));
+}
+
+TEST_F(ScriptWindowTest, GetTextAndGetDesktopRefuseBadArguments) {
+  WindowHandle window = desktop().AddWindow("Notepad");
+  struct Case {
+    const char* name;
+    Handler handler;
+    std::vector<Arg> args;
+    ResultCode code;
+  };
+  const std::vector<Case> cases = {
+      {"GETTEXT without a variable",
+       GetTextCommand,
+       {Handle(window)},
+       kMissingParameter},
+      {"GETTEXT into a quoted text",
+       GetTextCommand,
+       {Handle(window), Str("x")},
+       kInvalidParameter},
+      {"GETTEXT into a handle variable",
+       GetTextCommand,
+       {Handle(window), HandleVar(0)},
+       kInvalidParameter},
+      {"GETTEXT of a title",
+       GetTextCommand,
+       {Str("Notepad"), Var(machine(), var_type::kString, 0)},
+       kInvalidParameter},
+      {"GETDESKTOP without a variable",
+       GetDesktopCommand,
+       {},
+       kMissingParameter},
+      {"GETDESKTOP into a long variable",
+       GetDesktopCommand,
+       {Var(machine(), var_type::kLong, 0)},
+       kInvalidParameter},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.handler, c.args), c.code) << c.name;
+  }
+  EXPECT_EQ(machine().vars.ReadString(var_type::kString, 0), "");
+  EXPECT_EQ(HandleIn(var_type::kHandle, 0), 0);
+
+  EXPECT_EQ(Run(GetDesktopCommand, {HandleVar(3)}), kSuccess);
+  EXPECT_EQ(HandleIn(var_type::kHandle, 3), desktop().DesktopWindow());
+}
+
+class DisplayBitmapTest : public ScriptWindowTest {
+ protected:
+  ResultCode Display(std::string name) {
+    return Run(DisplayBitmapCommand,
+               {Handle(window_), Str(std::move(name)), Num(5), Num(6)});
+  }
+  std::string Drawn(const std::string& bytes) {
+    return "bitmap " + std::to_string(window_) + " 5 6 " + bytes;
+  }
+  void AddFile(std::string name, std::string bytes) {
+    host_.files.files[std::move(name)] = std::move(bytes);
+  }
+
+  WindowHandle window_ = MakeWindow();
+};
+
+TEST_F(DisplayBitmapTest, HandsTheDesktopTheFileUpToItsStatedSize) {
+  const std::string bitmap = MakeBmp({.width = 3, .height = 2});
+  AddFile("C:\\PICS\\A.BMP", bitmap);
+  AddFile("LONG.BMP", bitmap + "not part of the bitmap");
+  ASSERT_EQ(Display("C:\\PICS\\A.BMP"), kSuccess);
+  ASSERT_EQ(Display("LONG.BMP"), kSuccess);
+  EXPECT_EQ(desktop().events,
+            (std::vector<std::string>{Drawn(bitmap), Drawn(bitmap)}));
+}
+
+TEST_F(DisplayBitmapTest, FailsOnFilesThatHoldNoUsableBitmap) {
+  std::string truncated = MakeBmp({});
+  truncated.resize(truncated.size() - 3);
+  std::string claims_more = MakeBmp({});
+  Put32(&claims_more, 2, 70000);  // but the pixel data is all there
+  std::string claims_too_much = MakeBmp({});
+  Put32(&claims_too_much, 2, 0xFFFFFFF0);
+  std::string cut_by_header = MakeBmp({});
+  Put32(&cut_by_header, 2, 40);
+  AddFile("EMPTY.BMP", "");
+  AddFile("README.TXT", "Hello, this is not a picture.\r\n");
+  AddFile("SHORT.BMP", "BM\x10\x00");
+  AddFile("TRUNC.BMP", truncated);
+  AddFile("MORE.BMP", claims_more);
+  AddFile("HUGE.BMP", claims_too_much);
+  AddFile("CUT.BMP", cut_by_header + std::string(100, '\x5A'));
+  struct Case {
+    const char* name;
+    ResultCode code;
+  };
+  const std::vector<Case> cases = {
+      {"MISSING.BMP", kDosError},      {"EMPTY.BMP", kDosError},
+      {"README.TXT", kInvalidBitmap},  {"SHORT.BMP", kInvalidBitmap},
+      {"TRUNC.BMP", kInvalidBitmap},   {"CUT.BMP", kInvalidBitmap},
+      {"HUGE.BMP", kBufferAllocation}, {"MORE.BMP", kSuccess},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Display(c.name), c.code) << c.name;
+  }
+  EXPECT_EQ(desktop().events, (std::vector<std::string>{Drawn(claims_more)}));
+}
+
+TEST_F(DisplayBitmapTest, AFileOverTheLimitIsNotTakenIntoMemory) {
+  AddFile("BIG.BMP", std::string(kMaxBitmapFileBytes + 1, 'B'));
+  EXPECT_EQ(Display("BIG.BMP"), kBufferAllocation);
+}
+
+TEST_F(DisplayBitmapTest, ABitmapTheDesktopCannotDecodeGives529) {
+  AddFile("A.BMP", MakeBmp({}));
+  desktop().drawable = false;
+  EXPECT_EQ(Display("A.BMP"), kInvalidBitmap);
+}
+
+TEST_F(DisplayBitmapTest, RefusesBadArguments) {
+  AddFile("A.BMP", MakeBmp({}));
+  const std::vector<ErrorCase> cases = {
+      {"three arguments",
+       {Handle(window_), Str("A.BMP"), Num(0)},
+       kMissingParameter},
+      {"a bare file name",
+       {Handle(window_), Word("A.BMP"), Num(0), Num(0)},
+       kInvalidParameter},
+      {"a long y",
+       {Handle(window_), Str("A.BMP"), Num(0), Num(-40000)},
+       kInvalidParameter},
+      {"an empty file name",
+       {Handle(window_), Str(""), Num(0), Num(0)},
+       kEmptyString},
+  };
+  for (const ErrorCase& c : cases) {
+    EXPECT_EQ(Run(DisplayBitmapCommand, c.args), c.code) << c.name;
+  }
+  EXPECT_TRUE(desktop().events.empty());
+}
+
+}  // namespace
+}  // namespace brisquel
