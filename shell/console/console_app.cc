@@ -1,0 +1,105 @@
+// The console entry: options, host, load, one job, exit status.
+#include "shell/console/console_app.h"
+
+#include <istream>
+#include <ostream>
+
+#include "host/sim/sim_desktop.h"
+#include "interp/machine.h"
+#include "interp/runner.h"
+#include "interp/script_source.h"
+#include "shell/console/host_factory.h"
+#include "shell/console/options.h"
+#include "shell/console/script_load.h"
+
+namespace brisquel {
+namespace {
+
+int UsageError(std::ostream& err, const std::string& message) {
+  err << "brisquel: " << message << "\nTry 'brisquel --help'.\n";
+  return exit_status::kUsage;
+}
+
+int StatusOf(JobEnd end) {
+  switch (end) {
+    case JobEnd::kCompleted: return exit_status::kCompleted;
+    case JobEnd::kAborted: return exit_status::kAborted;
+    case JobEnd::kUserBreak: return exit_status::kUserBreak;
+  }
+  return exit_status::kAborted;
+}
+
+// Everything but the options that end the program before a run.
+int RefuseWhatIsNotThereYet(const CommandLineOptions& options,
+                            const ConsoleEnvironment& environment) {
+  std::ostream& err = *environment.err;
+  if (!options.has_script) {
+    if (environment.display && !options.headless) {
+      return UsageError(err,
+                        "the script editor is not available yet; name a "
+                        "SCRIPT to run");
+    }
+    err << UsageText();
+    return exit_status::kUsage;
+  }
+  return -1;
+}
+
+int RunOneScript(const CommandLineOptions& options,
+                 const ConsoleEnvironment& environment) {
+  ConsoleHostOptions host_options;
+  host_options.desktop_fixture = options.desktop_fixture;
+  host_options.answers = options.answers;
+  host_options.trace = options.trace;
+  host_options.terminal_in =
+      environment.stdin_is_terminal ? environment.in : nullptr;
+  host_options.err = environment.err;
+  host_options.break_on_sigint = environment.break_on_sigint;
+  host_options.x11 =
+      ChooseDesktop(options, environment.display) == DesktopKind::kX11;
+  std::string error;
+  std::unique_ptr<ConsoleHost> console =
+      ConsoleHost::Create(host_options, &error);
+  if (!console) {
+    *environment.err << "brisquel: " << error << "\n";
+    if (host_options.x11) {
+      *environment.err << "Use '--headless' to run on the built-in desktop.\n";
+    }
+    return exit_status::kNotLoaded;
+  }
+  Host& host = console->host();
+  MemoryScriptSource source;
+  if (!LoadCommandLineScript(ScriptFileName(options.script), host.files,
+                             host.dialogs, source)) {
+    return exit_status::kNotLoaded;
+  }
+  host.desktop.SetMainWindowTitle("Brisquel - " + source.DocumentName());
+  Machine machine(host, source);
+  machine.commandLine = options.CommandLineText();
+  RunScript(machine);
+  return StatusOf(machine.runner.jobEnd);
+}
+
+}  // namespace
+
+int RunConsole(std::span<const std::string> args,
+               const ConsoleEnvironment& environment) {
+  CommandLineOptions options;
+  std::string error;
+  if (!ParseCommandLine(args, &options, &error)) {
+    return UsageError(*environment.err, error);
+  }
+  if (options.help) {
+    *environment.out << UsageText();
+    return exit_status::kCompleted;
+  }
+  if (options.version) {
+    *environment.out << VersionText();
+    return exit_status::kCompleted;
+  }
+  int refused = RefuseWhatIsNotThereYet(options, environment);
+  if (refused >= 0) return refused;
+  return RunOneScript(options, environment);
+}
+
+}  // namespace brisquel

@@ -1,0 +1,54 @@
+// Chooses and owns the host services of a console run: the built-in or the
+// X11 desktop with its clock and Break key, the keyboard, dialogs on the
+// terminal, and the Linux profiles, files and system information.
+#ifndef BRISQUEL_SHELL_CONSOLE_HOST_FACTORY_H_
+#define BRISQUEL_SHELL_CONSOLE_HOST_FACTORY_H_
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "host/host.h"
+
+namespace brisquel {
+
+class AnswerQueue;
+class SimDesktop;
+
+struct ConsoleHostOptions {
+  std::string desktop_fixture;  // a JSON file, empty for none
+  std::string answers;          // an answers file, empty for none
+  std::string trace;            // the trace file to write, empty for none
+  // Where dialogs ask when the answers run out; null when standard input is
+  // no terminal.
+  std::istream* terminal_in = nullptr;
+  std::ostream* err = nullptr;  // REQUIRES: not null; dialogs and warnings
+  // Makes Ctrl+C the Break key for as long as the host lives.
+  bool break_on_sigint = false;
+  // Where WIN.INI lives; empty for the user's configuration directory.
+  std::string config_directory;
+  // The real desktop of an X server instead of the built-in one, with the
+  // real clock and programs. Needs no fixture.
+  bool x11 = false;
+  std::string display;  // empty: $DISPLAY
+};
+
+class ConsoleHost {
+ public:
+  // Null with a message in `error` that names the file when a fixture,
+  // answers or trace file cannot be used, or the display cannot be opened.
+  static std::unique_ptr<ConsoleHost> Create(const ConsoleHostOptions& options,
+                                             std::string* error);
+  virtual ~ConsoleHost() = default;
+
+  virtual Host& host() = 0;
+  // The built-in desktop. On an X11 run it is not the desktop scripts see;
+  // it only backs the services that have no X11 form yet.
+  virtual SimDesktop& desktop() = 0;
+  // The answers file's lines, shared by the dialogs and the key waits.
+  virtual AnswerQueue& answers() = 0;
+};
+
+}  // namespace brisquel
+
+#endif  // BRISQUEL_SHELL_CONSOLE_HOST_FACTORY_H_

@@ -1,0 +1,137 @@
+#include "shell/console/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace brisquel {
+namespace {
+
+// One line that shows every field that differs from the defaults, or the
+// error, so each case of the table is a single expected text.
+std::string Describe(const std::vector<std::string>& args) {
+  CommandLineOptions options;
+  std::string error;
+  if (!ParseCommandLine(args, &options, &error)) return "error: " + error;
+  std::string text;
+  if (options.help) text += "help ";
+  if (options.version) text += "version ";
+  if (options.headless) text += "headless ";
+  if (options.desktop == DesktopKind::kSim) text += "desktop=sim ";
+  if (options.desktop == DesktopKind::kX11) text += "desktop=x11 ";
+  if (!options.desktop_fixture.empty())
+    text += "fixture=" + options.desktop_fixture + " ";
+  if (!options.answers.empty()) text += "answers=" + options.answers + " ";
+  if (!options.trace.empty()) text += "trace=" + options.trace + " ";
+  if (options.has_script) {
+    text += "script=" + options.script + " params=[";
+    for (size_t i = 0; i < options.parameters.size(); ++i) {
+      text += (i ? "," : "") + options.parameters[i];
+    }
+    text += "]";
+  }
+  return text.empty() ? "nothing" : text;
+}
+
+struct Case {
+  std::vector<std::string> args;
+  std::string expected;
+};
+
+TEST(ParseCommandLineTest, Table) {
+  const Case cases[] = {
+      {{}, "nothing"},
+      {{"--help"}, "help "},
+      {{"-h"}, "help "},
+      {{"--version"}, "version "},
+      {{"job"}, "script=job params=[]"},
+      // Options stop at the script: later dashes are parameters.
+      {{"job", "--headless", "-x", "--"},
+       "script=job params=[--headless,-x,--]"},
+      {{"--headless", "--desktop=sim", "--desktop-fixture=d.json",
+        "--answers=a.txt", "--trace=t.log", "job", "one", "two"},
+       "headless desktop=sim fixture=d.json answers=a.txt trace=t.log "
+       "script=job params=[one,two]"},
+      {{"--desktop=x11", "job"}, "desktop=x11 script=job params=[]"},
+      // A value never comes from the next word, which may be the script.
+      {{"--trace", "job.bsq", "x"},
+       "error: option '--trace' needs a value: --trace=FILE"},
+      // The last of a repeated option wins.
+      {{"--trace=1", "--trace=2", "job"}, "trace=2 script=job params=[]"},
+      // "--" ends the options, so a script may begin with a dash.
+      {{"--", "--odd", "x"}, "script=--odd params=[x]"},
+      {{"--"}, "nothing"},
+      {{"-"}, "script=- params=[]"},
+      // An "=" inside a value belongs to the value.
+      {{"--answers=a=b", "job"}, "answers=a=b script=job params=[]"},
+      {{"--hedless", "job"},
+       "error: unknown option '--hedless'; did you mean '--headless'?"},
+      {{"--trace-file=x", "job"}, "error: unknown option '--trace-file'"},
+      {{"-x"}, "error: unknown option '-x'"},
+      {{"--headless=yes"}, "error: option '--headless' takes no value"},
+      {{"--answers=", "job"}, "error: option '--answers' needs a value"},
+      {{"--trace"}, "error: option '--trace' needs a value: --trace=FILE"},
+      {{"--desktop=wayland"},
+       "error: unknown desktop 'wayland' (choose sim or x11)"},
+      {{"--desktop=x11", "--headless", "job"},
+       "error: '--headless' and '--desktop=x11' cannot be used together"},
+      {{"--desktop-fixture=d.json", "--desktop=x11", "job"},
+       "error: '--desktop-fixture' describes the built-in desktop; it cannot "
+       "be used with '--desktop=x11'"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& arg : c.args) joined += "<" + arg + ">";
+    EXPECT_EQ(Describe(c.args), c.expected) << "arguments: " << joined;
+  }
+}
+
+TEST(ParseCommandLineTest, CommandLineTextJoinsScriptAndParameters) {
+  CommandLineOptions options;
+  std::string error;
+  std::vector<std::string> args = {"--headless", "test", "one", "two words"};
+  ASSERT_TRUE(ParseCommandLine(args, &options, &error));
+  EXPECT_EQ(options.CommandLineText(), "test one two words");
+
+  ASSERT_TRUE(ParseCommandLine(std::vector<std::string>{}, &options, &error));
+  EXPECT_EQ(options.CommandLineText(), "");
+}
+
+TEST(ChooseDesktopTest, X11OnlyWithADisplayAndNothingAskingOtherwise) {
+  struct Case {
+    std::vector<std::string> args;
+    bool display;
+    DesktopKind expected;
+  };
+  const Case cases[] = {
+      {{"job"}, true, DesktopKind::kX11},
+      {{"job"}, false, DesktopKind::kSim},
+      {{"--headless", "job"}, true, DesktopKind::kSim},
+      {{"--desktop-fixture=d.json", "job"}, true, DesktopKind::kSim},
+      {{"--desktop=sim", "job"}, true, DesktopKind::kSim},
+      // Asked for without a display: the run says the display cannot open.
+      {{"--desktop=x11", "job"}, false, DesktopKind::kX11},
+  };
+  for (const Case& c : cases) {
+    CommandLineOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine(c.args, &options, &error)) << error;
+    EXPECT_EQ(ChooseDesktop(options, c.display), c.expected)
+        << c.args.front() << " display=" << c.display;
+  }
+}
+
+TEST(ParseCommandLineTest, ParsingAgainStartsFromDefaults) {
+  CommandLineOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine(std::vector<std::string>{"--headless", "a", "b"},
+                               &options, &error));
+  ASSERT_TRUE(
+      ParseCommandLine(std::vector<std::string>{"c"}, &options, &error));
+  EXPECT_FALSE(options.headless);
+  EXPECT_TRUE(options.parameters.empty());
+}
+
+}  // namespace
+}  // namespace brisquel

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing Brisquel need.
+# Run as root (or with sudo available) on Debian 12.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build g++ git ca-certificates
+  nlohmann-json3-dev libx11-dev libxtst-dev qt6-base-dev
+  # tests, benchmarks, fuzzing
+  libgtest-dev libgmock-dev libbenchmark-dev python3
+  clang libclang-rt-14-dev
+  # the desktop tests run under their own X server and window managers
+  xvfb xauth x11-utils openbox icewm fonts-dejavu-core
+  # peers of the X11 desktop tests: windows to act on, tools that read back
+  # or press keys, the clipboard, the lock lights, the screenshot
+  xterm xdotool xclip x11-xserver-utils x11-xkb-utils imagemagick
+)
+
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then as_root=(sudo); fi
+
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}"
