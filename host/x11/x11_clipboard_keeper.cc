@@ -1,0 +1,127 @@
+// The background clipboard owner.
+#include "host/x11/x11_clipboard_keeper.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "host/x11/x11_clipboard_serve.h"
+#include "host/x11/x11_connection.h"
+
+namespace brisquel {
+namespace {
+
+constexpr int kReadyDescriptor = 3;
+constexpr int kStartLimitMilliseconds = 5000;
+
+// Xlib would call exit(), which runs the handlers the program registered;
+// the keeper has nothing to clean up.
+int EndOnLostServer(Display*) {
+  _exit(0);
+}
+
+// Leaves the keeper with /dev/null as its standard descriptors and the
+// ready pipe as descriptor 3, in its own session without the program's
+// signal handlers.
+void Detach(int ready) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    signal(signal_number, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  int null = open("/dev/null", O_RDWR);
+  if (null < 0) _exit(1);
+  for (int standard = 0; standard < 3; ++standard) dup2(null, standard);
+  if (ready != kReadyDescriptor) dup2(ready, kReadyDescriptor);
+  if (close_range(kReadyDescriptor + 1, ~0u, 0) != 0) {
+    // Kernels before 5.9: one by one, up to the limit.
+    long open_max = sysconf(_SC_OPEN_MAX);
+    for (long fd = kReadyDescriptor + 1; fd < (open_max > 0 ? open_max : 1024);
+         ++fd) {
+      close(static_cast<int>(fd));
+    }
+  }
+  if (chdir("/") != 0) _exit(1);
+}
+
+void Serve(X11Connection& x, const ClipboardAtoms& atoms, XWindowId window,
+           const std::string& text) {
+  while (true) {
+    XEvent event;
+    XNextEvent(x.display(), &event);
+    if (event.type == SelectionRequest &&
+        event.xselectionrequest.owner == window) {
+      AnswerSelectionRequest(x, atoms, event, text);
+    } else if (event.type == SelectionClear &&
+               event.xselectionclear.window == window) {
+      return;
+    }
+  }
+}
+
+[[noreturn]] void RunKeeper(int ready, const std::string& display_name,
+                            const std::string& text) {
+  Detach(ready);
+  XSetIOErrorHandler(EndOnLostServer);
+  std::string error;
+  std::unique_ptr<X11Connection> x = X11Connection::Open(display_name, &error);
+  if (!x) _exit(1);
+  ClipboardAtoms atoms(*x);
+  Display* d = x->display();
+  Window window = XCreateSimpleWindow(d, x->root(), -10, -10, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(d, atoms.clipboard, window, CurrentTime);
+  if (XGetSelectionOwner(d, atoms.clipboard) != window) _exit(1);
+  pid_t self = getpid();
+  if (write(kReadyDescriptor, &self, sizeof self) != sizeof self) _exit(1);
+  close(kReadyDescriptor);
+  Serve(*x, atoms, window, text);
+  _exit(0);
+}
+
+// The keeper's process id from the pipe, 0 when it ends or stays silent.
+pid_t AwaitReady(int ready) {
+  pid_t keeper = 0;
+  pollfd wait{ready, POLLIN, 0};
+  int got = 0;
+  do {
+    got = poll(&wait, 1, kStartLimitMilliseconds);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) return 0;
+  if (read(ready, &keeper, sizeof keeper) != sizeof keeper) return 0;
+  return keeper;
+}
+
+}  // namespace
+
+pid_t StartClipboardKeeper(const std::string& display_name,
+                           const std::string& text) {
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0) return 0;
+  pid_t middle = fork();
+  if (middle == 0) {
+    // The middle process only makes the keeper an orphan that init reaps,
+    // so no zombie is left to a program that goes on running.
+    close(pipe_ends[0]);
+    setsid();
+    pid_t keeper = fork();
+    if (keeper == 0) RunKeeper(pipe_ends[1], display_name, text);
+    _exit(keeper < 0 ? 1 : 0);
+  }
+  close(pipe_ends[1]);
+  pid_t keeper = 0;
+  if (middle > 0) {
+    waitpid(middle, nullptr, 0);
+    keeper = AwaitReady(pipe_ends[0]);
+  }
+  close(pipe_ends[0]);
+  return keeper;
+}
+
+}  // namespace brisquel

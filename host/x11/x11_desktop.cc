@@ -1,0 +1,337 @@
+// The X11 desktop: what the window list and each window's properties say.
+#include "host/x11/x11_desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "host/x11/x11_properties.h"
+#include "host/x11/x11_script_windows.h"
+#include "interp/text.h"
+
+namespace brisquel {
+namespace {
+
+void SetTitle(X11Connection& x, ::Window window, std::string_view title) {
+  std::string text(title);
+  XChangeProperty(x.display(), window, x.Intern("_NET_WM_NAME"),
+                  x.Intern("UTF8_STRING"), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()),
+                  static_cast<int>(text.size()));
+  XStoreName(x.display(), window, text.c_str());
+  XFlush(x.display());
+}
+
+}  // namespace
+
+X11Desktop::X11Desktop(X11Connection& connection)
+    : x_(connection),
+      script_windows_(std::make_unique<X11ScriptWindows>(connection)) {
+  window_manager_ = WindowManagerCheck(x_);
+  handles_.HandleOf(x_.root());
+  // Stands for the program's own main window, which a console run keeps
+  // out of sight; scripts can still find it by its title.
+  main_window_ =
+      XCreateSimpleWindow(x_.display(), x_.root(), 0, 0, 1, 1, 0, 0, 0);
+  XClassHint hint{const_cast<char*>("brisquel"),
+                  const_cast<char*>("VantrelWClass")};
+  XSetClassHint(x_.display(), main_window_, &hint);
+  long pid = getpid();
+  XChangeProperty(x_.display(), main_window_, x_.Intern("_NET_WM_PID"),
+                  XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&pid), 1);
+  SetTitle(x_, main_window_, "Brisquel - (untitled)");
+  handles_.HandleOf(main_window_);
+  // New top-level windows, for the programs RUN started.
+  XSelectInput(x_.display(), x_.root(), SubstructureNotifyMask);
+  x_.AddListener(this);
+}
+
+X11Desktop::~X11Desktop() {
+  x_.RemoveListener(this);
+  script_windows_.reset();
+  XDestroyWindow(x_.display(), main_window_);
+  XFlush(x_.display());
+}
+
+::Window X11Desktop::Live(WindowHandle handle) {
+  ::Window window = handles_.WindowOf(handle);
+  if (window == 0) return 0;
+  if (window == x_.root()) return window;
+  XWindowAttributes attributes;
+  X11ErrorTrap trap(x_.display());
+  XGetWindowAttributes(x_.display(), window, &attributes);
+  if (trap.Result() == X11Result::kOk) return window;
+  handles_.Forget(window);
+  hidden_.erase(window);
+  return 0;
+}
+
+std::vector<::Window> X11Desktop::RootChildren() {
+  ::Window root_return = 0;
+  ::Window parent = 0;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<::Window> shown;
+  X11ErrorTrap trap(x_.display());
+  if (!XQueryTree(x_.display(), x_.root(), &root_return, &parent, &children,
+                  &count)) {
+    return shown;
+  }
+  // Bottom first in the reply: reversed for topmost first.
+  for (unsigned int i = count; i-- > 0;) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(x_.display(), children[i], &a)) continue;
+    if (a.override_redirect || a.c_class != InputOutput) continue;
+    if (a.map_state == IsViewable) shown.push_back(children[i]);
+  }
+  if (children != nullptr) XFree(children);
+  return shown;
+}
+
+std::vector<::Window> X11Desktop::ClientWindows() {
+  std::vector<::Window> windows;
+  if (window_manager_ != 0) {
+    std::vector<unsigned long> stacking =
+        ReadLongs(x_, x_.root(), x_.Intern("_NET_CLIENT_LIST_STACKING"));
+    windows.assign(stacking.rbegin(), stacking.rend());
+  } else {
+    windows = RootChildren();
+  }
+  for (::Window window : hidden_) {
+    if (std::find(windows.begin(), windows.end(), window) == windows.end()) {
+      windows.push_back(window);
+    }
+  }
+  windows.push_back(main_window_);
+  return windows;
+}
+
+std::vector<WindowHandle> X11Desktop::TopLevelWindows() {
+  std::vector<WindowHandle> handles;
+  for (::Window window : ClientWindows()) {
+    WindowHandle handle = handles_.HandleOf(window);
+    if (handle != 0 && Live(handle) != 0) handles.push_back(handle);
+  }
+  return handles;
+}
+
+bool X11Desktop::IsWindow(WindowHandle window) {
+  return Live(window) != 0;
+}
+
+std::string X11Desktop::WindowText(WindowHandle handle) {
+  ::Window window = Live(handle);
+  if (window == 0 || window == x_.root()) return {};
+  return std::string(CutUtf8(ReadTitle(x_, window), 255));
+}
+
+std::string X11Desktop::ClassName(WindowHandle handle) {
+  ::Window window = Live(handle);
+  if (window == 0 || window == x_.root()) return {};
+  return std::string(CutUtf8(ReadClass(x_, window), 255));
+}
+
+bool X11Desktop::IsWithdrawn(::Window window) {
+  if (window == x_.root()) return false;
+  std::optional<long> state = ReadWmState(x_, window);
+  if (state && (*state == NormalState || *state == IconicState)) return false;
+  XWindowAttributes a;
+  X11ErrorTrap trap(x_.display());
+  if (!XGetWindowAttributes(x_.display(), window, &a)) return true;
+  return a.map_state == IsUnmapped;
+}
+
+bool X11Desktop::IsVisible(WindowHandle handle) {
+  ::Window window = Live(handle);
+  return window != 0 && !IsWithdrawn(window);
+}
+
+bool X11Desktop::IsIconic(WindowHandle handle) {
+  ::Window window = Live(handle);
+  if (window == 0 || window == x_.root()) return false;
+  std::optional<long> state = ReadWmState(x_, window);
+  return (state && *state == IconicState) ||
+         HasNetWmState(x_, window, "_NET_WM_STATE_HIDDEN");
+}
+
+bool X11Desktop::IsZoomed(WindowHandle handle) {
+  ::Window window = Live(handle);
+  if (window == 0 || window == x_.root()) return false;
+  return HasNetWmState(x_, window, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+         HasNetWmState(x_, window, "_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+bool X11Desktop::OuterRect(::Window window, Rect* rect) {
+  ::Window root = 0;
+  int x = 0;
+  int y = 0;
+  unsigned int width = 0;
+  unsigned int height = 0;
+  unsigned int border = 0;
+  unsigned int depth = 0;
+  ::Window child = 0;
+  X11ErrorTrap trap(x_.display());
+  if (!XGetGeometry(x_.display(), window, &root, &x, &y, &width, &height,
+                    &border, &depth) ||
+      !XTranslateCoordinates(x_.display(), window, x_.root(), 0, 0, &x, &y,
+                             &child)) {
+    return false;
+  }
+  long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
+  if (window_manager_ != 0 && !IsWithdrawn(window)) {
+    std::vector<unsigned long> frame =
+        ReadLongs(x_, window, x_.Intern("_NET_FRAME_EXTENTS"));
+    for (size_t i = 0; i < 4 && i < frame.size(); ++i) extents[i] = frame[i];
+  }
+  int b = static_cast<int>(border);
+  rect->left = x - b - static_cast<int>(extents[0]);
+  rect->top = y - b - static_cast<int>(extents[2]);
+  rect->right =
+      x + static_cast<int>(width) + b + static_cast<int>(extents[1]) - 1;
+  rect->bottom =
+      y + static_cast<int>(height) + b + static_cast<int>(extents[3]) - 1;
+  return true;
+}
+
+bool X11Desktop::GetWindowRect(WindowHandle handle, Rect* rect) {
+  ::Window window = Live(handle);
+  if (window == 0) return false;
+  if (window == x_.root()) {
+    *rect = Rect{0, 0, ScreenWidth() - 1, ScreenHeight() - 1};
+    return true;
+  }
+  return OuterRect(window, rect);
+}
+
+::Window X11Desktop::TopLevelOf(::Window window) {
+  std::vector<::Window> clients = ClientWindows();
+  while (window != 0 && window != x_.root()) {
+    if (std::find(clients.begin(), clients.end(), window) != clients.end()) {
+      return window;
+    }
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    X11ErrorTrap trap(x_.display());
+    if (!XQueryTree(x_.display(), window, &root, &parent, &children, &count)) {
+      return 0;
+    }
+    if (children != nullptr) XFree(children);
+    window = parent;
+  }
+  return 0;
+}
+
+::Window X11Desktop::ActiveXWindow() {
+  if (window_manager_ != 0) {
+    std::optional<unsigned long> active =
+        ReadLong(x_, x_.root(), x_.Intern("_NET_ACTIVE_WINDOW"));
+    return active ? *active : 0;
+  }
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(x_.display(), &focus, &revert);
+  if (focus == None || focus == PointerRoot) return 0;
+  return TopLevelOf(focus);
+}
+
+WindowHandle X11Desktop::ActiveWindow() {
+  return handles_.HandleOf(ActiveXWindow());
+}
+
+WindowHandle X11Desktop::FocusWindow() {
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(x_.display(), &focus, &revert);
+  if (focus == None || focus == PointerRoot) return 0;
+  // Focus on a frame or on the root counts as focus on the active window.
+  if (TopLevelOf(focus) == 0) return ActiveWindow();
+  return handles_.HandleOf(focus);
+}
+
+WindowHandle X11Desktop::MainWindow() {
+  return handles_.HandleOf(main_window_);
+}
+
+void X11Desktop::SetMainWindowTitle(std::string_view title) {
+  SetTitle(x_, main_window_, CutUtf8(title, 255));
+}
+
+WindowHandle X11Desktop::DesktopWindow() {
+  return handles_.HandleOf(x_.root());
+}
+
+int X11Desktop::ScreenWidth() {
+  return DisplayWidth(x_.display(), DefaultScreen(x_.display()));
+}
+
+int X11Desktop::ScreenHeight() {
+  return DisplayHeight(x_.display(), DefaultScreen(x_.display()));
+}
+
+int X11Desktop::NumTasks() {
+  std::set<unsigned long> programs;
+  for (::Window window : ClientWindows()) {
+    std::optional<unsigned long> pid =
+        ReadLong(x_, window, x_.Intern("_NET_WM_PID"));
+    // Without a process id, the X client that made the window stands for
+    // its program: the top bits of an X id name the client.
+    programs.insert(pid ? *pid : (window & ~0x1FFFFFul) | (1ul << 63));
+  }
+  return static_cast<int>(programs.size());
+}
+
+WindowHandle X11Desktop::Parent(WindowHandle handle) {
+  ::Window window = Live(handle);
+  if (window == 0 || window == x_.root() || TopLevelOf(window) == window) {
+    return 0;
+  }
+  ::Window root = 0;
+  ::Window parent = 0;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  X11ErrorTrap trap(x_.display());
+  if (!XQueryTree(x_.display(), window, &root, &parent, &children, &count)) {
+    return 0;
+  }
+  if (children != nullptr) XFree(children);
+  return handles_.HandleOf(parent);
+}
+
+WindowHandle X11Desktop::Owner(WindowHandle handle) {
+  ::Window window = Live(handle);
+  ::Window owner = 0;
+  if (window == 0 || window == x_.root()) return 0;
+  X11ErrorTrap trap(x_.display());
+  if (!XGetTransientForHint(x_.display(), window, &owner)) return 0;
+  if (trap.Result() != X11Result::kOk || owner == x_.root()) return 0;
+  return handles_.HandleOf(owner);
+}
+
+std::vector<WindowHandle> X11Desktop::ChildWindows(WindowHandle handle) {
+  ::Window window = Live(handle);
+  if (window == 0) return {};
+  if (window == x_.root()) return TopLevelWindows();
+  ::Window root = 0;
+  ::Window parent = 0;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<WindowHandle> handles;
+  X11ErrorTrap trap(x_.display());
+  if (!XQueryTree(x_.display(), window, &root, &parent, &children, &count)) {
+    return handles;
+  }
+  for (unsigned int i = count; i-- > 0;) {
+    handles.push_back(handles_.HandleOf(children[i]));
+  }
+  if (children != nullptr) XFree(children);
+  return handles;
+}
+
+}  // namespace brisquel

@@ -1,0 +1,59 @@
+// The windows a script creates: plain X windows with a one-pixel border and
+// no title bar, each with a backing pixmap that every drawing goes to
+// first, so that what was drawn comes back after the window was covered.
+#ifndef BRISQUEL_HOST_X11_X11_SCRIPT_WINDOWS_H_
+#define BRISQUEL_HOST_X11_X11_SCRIPT_WINDOWS_H_
+
+#include <X11/Xlib.h>
+
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "host/desktop.h"
+#include "host/x11/x11_connection.h"
+
+namespace brisquel {
+
+class X11ScriptWindows final : private X11EventListener {
+ public:
+  // The connection must outlive this.
+  explicit X11ScriptWindows(X11Connection& connection);
+  ~X11ScriptWindows() override;
+  X11ScriptWindows(const X11ScriptWindows&) = delete;
+  X11ScriptWindows& operator=(const X11ScriptWindows&) = delete;
+
+  // An unmapped window at the outer rectangle `rect`, transient for
+  // `owner` (0 for none); 0 when it cannot be made.
+  ::Window Create(const Rect& rect, ::Window owner);
+  bool Owns(::Window window) const { return windows_.count(window) != 0; }
+  // Destroys the window and the script windows it owns; returns them all.
+  std::vector<::Window> Destroy(::Window window);
+
+  bool DrawText(::Window window, int x, int y, std::string_view text);
+  bool Fill(::Window window, Rgb colour);
+  // False when `bmp_file` cannot be decoded.
+  bool DrawBitmap(::Window window, int x, int y, std::string_view bmp_file);
+
+ private:
+  struct Backing {
+    Pixmap pixmap = 0;
+    GC gc = nullptr;
+    int width = 0;
+    int height = 0;
+    ::Window owner = 0;
+  };
+
+  void HandleEvent(const XEvent& event) override;
+  void Show(::Window window, const Backing& backing);
+  void Free(::Window window);
+  unsigned long PixelOf(Rgb colour);
+
+  X11Connection& x_;
+  XFontStruct* font_ = nullptr;
+  std::map<::Window, Backing> windows_;
+};
+
+}  // namespace brisquel
+
+#endif  // BRISQUEL_HOST_X11_X11_SCRIPT_WINDOWS_H_

@@ -1,0 +1,184 @@
+// Whole runs of the program on the X11 desktop: the command line chooses
+// it, scripts act on real windows, and Ctrl+Break ends a job.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/x11/x11_connection.h"
+#include "host/x11/x11_desktop.h"
+#include "interp/window_lookup.h"
+#include "tests/x11/x11_test_support.h"
+
+namespace brisquel {
+namespace {
+
+using testing::Output;
+using testing::Peer;
+using testing::WaitUntil;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One run of the program with its error output kept in a file.
+class ProgramRun {
+ public:
+  ProgramRun(const std::string& script_text, std::vector<std::string> options) {
+    std::string home = getenv("HOME");
+    script_ = home + "/job" + std::to_string(counter_++) + ".bsq";
+    std::ofstream(script_, std::ios::binary) << script_text;
+    stderr_ = script_ + ".stderr";
+    std::vector<std::string> argv = {"env"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(script_);
+    std::vector<char*> args;
+    for (std::string& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, stderr_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawnp(&pid_, "env", &actions, nullptr, args.data(), environ) !=
+        0) {
+      pid_ = 0;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~ProgramRun() {
+    if (!Ended()) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Ended() {
+    if (pid_ <= 0 || ended_) return true;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    ended_ = true;
+    exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+  }
+  // Waits for the end; the exit status, -1 when it did not end.
+  int Finish() {
+    WaitUntil([&] { return Ended(); }, {}, std::chrono::seconds(60));
+    return ended_ ? exit_status_ : -1;
+  }
+  std::string Stderr() const { return ReadFile(stderr_); }
+
+ private:
+  static inline int counter_ = 0;
+  std::string script_;
+  std::string stderr_;
+  pid_t pid_ = 0;
+  bool ended_ = false;
+  int exit_status_ = -1;
+};
+
+class X11ScriptRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (getenv("DISPLAY") == nullptr) {
+      GTEST_SKIP()
+          << "needs an X display; run under tests/x11/run-under-xvfb.sh";
+    }
+    std::string error;
+    connection_ = X11Connection::Open("", &error);
+    ASSERT_TRUE(connection_) << error;
+    desktop_ = std::make_unique<X11Desktop>(*connection_);
+  }
+  WindowHandle WaitForWindow(const std::string& title) {
+    WindowHandle found = 0;
+    WaitUntil(
+        [&] {
+          found = FindWindowByTitle(*desktop_, title);
+          return found != 0 && desktop_->IsVisible(found);
+        },
+        [&] { desktop_->Poll(); });
+    return found;
+  }
+
+  std::unique_ptr<X11Connection> connection_;
+  std::unique_ptr<X11Desktop> desktop_;
+};
+
+TEST_F(X11ScriptRunTest, CtrlBreakEndsAWaitWithUserBreak) {
+  ProgramRun run("Wait 100\r\nMessage \"not reached\"\r\n",
+                 {BRISQUEL_BINARY, "--desktop=x11"});
+  // Pressed until the job has taken the key and ended; presses before the
+  // grab go nowhere.
+  bool ended = WaitUntil([&] { return run.Ended(); },
+                         [&] { Output("xdotool key ctrl+Pause"); },
+                         std::chrono::seconds(30));
+  ASSERT_TRUE(ended) << run.Stderr();
+  EXPECT_EQ(run.Finish(), 130);
+  std::string err = run.Stderr();
+  EXPECT_NE(err.find("USER_BREAK"), std::string::npos) << err;
+  EXPECT_EQ(err.find("not reached"), std::string::npos) << err;
+}
+
+TEST_F(X11ScriptRunTest, ScriptActsOnRealWindowsByDefault) {
+  Peer peer({"xmessage", "-title", "ScriptPeer window", "-geometry", "+200+200",
+             "a peer"});
+  WindowHandle window = WaitForWindow("ScriptPeer");
+  ASSERT_NE(window, 0);
+  // No --desktop: a display is there, so the run takes it.
+  ProgramRun moved(
+      "Move \"scriptpeer\" To 100 80\r\nSize \"ScriptPeer\" 320 210\r\n",
+      {BRISQUEL_BINARY});
+  ASSERT_EQ(moved.Finish(), 0) << moved.Stderr();
+  Rect rect;
+  ASSERT_TRUE(desktop_->GetWindowRect(window, &rect));
+  EXPECT_EQ(rect, (Rect{100, 80, 100 + 319, 80 + 209}));
+
+  ProgramRun closed("Close \"ScriptPeer\"\r\n",
+                    {BRISQUEL_BINARY, "--desktop=x11"});
+  ASSERT_EQ(closed.Finish(), 0) << closed.Stderr();
+  EXPECT_TRUE(WaitUntil([&] { return peer.Exited(); }));
+
+  // On a display the error box is a real window; the answers file answers it
+  // the way a user would and shows it on standard error.
+  std::string answers = std::string(getenv("HOME")) + "/missing.answers";
+  std::ofstream(answers) << "No\n";
+  ProgramRun missing("Activate \"ScriptPeer\"\r\n",
+                     {BRISQUEL_BINARY, "--answers=" + answers});
+  EXPECT_EQ(missing.Finish(), 1);
+  EXPECT_NE(missing.Stderr().find("No window exists with the title specified"),
+            std::string::npos)
+      << missing.Stderr();
+}
+
+TEST_F(X11ScriptRunTest, ScriptWindowIsMadeAndReadBack) {
+  ProgramRun run(
+      "CreateWindow @A 100 100 200 150\r\nPaintWindow @A RED\r\n"
+      "WriteText @A \"drawn\" 10 20\r\nGetText @A $B\r\nMessage $B\r\n"
+      "DestroyWindow @A\r\n",
+      {BRISQUEL_BINARY, "--desktop=x11"});
+  EXPECT_EQ(run.Finish(), 0) << run.Stderr();
+  EXPECT_NE(run.Stderr().find("UserWindow"), std::string::npos) << run.Stderr();
+}
+
+TEST(X11CommandLineTest, ADisplayThatCannotOpenIsSaidSo) {
+  ProgramRun run("Beep\r\n",
+                 {"DISPLAY=:32767", BRISQUEL_BINARY, "--desktop=x11"});
+  EXPECT_EQ(run.Finish(), 2);
+  std::string err = run.Stderr();
+  EXPECT_NE(err.find("brisquel: cannot open the X display ':32767'"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace brisquel
