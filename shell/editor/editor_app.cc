@@ -1,0 +1,127 @@
+#include "shell/editor/editor_app.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <ostream>
+
+#include "host/qt/qt_dialogs.h"
+#include "interp/machine.h"
+#include "interp/runner.h"
+#include "shell/console/console_app.h"
+#include "shell/console/host_factory.h"
+#include "shell/console/options.h"
+#include "shell/console/script_load.h"
+#include "shell/editor/about_box.h"
+#include "shell/editor/editor_window.h"
+#include "shell/editor/single_instance.h"
+
+namespace brisquel {
+namespace {
+
+int StatusOf(JobEnd end) {
+  switch (end) {
+    case JobEnd::kCompleted: return exit_status::kCompleted;
+    case JobEnd::kAborted: return exit_status::kAborted;
+    case JobEnd::kUserBreak: return exit_status::kUserBreak;
+  }
+  return exit_status::kAborted;
+}
+
+std::unique_ptr<ConsoleHost> CreateHost(const CommandLineOptions& options,
+                                        const ConsoleEnvironment& environment) {
+  ConsoleHostOptions host_options;
+  host_options.desktop_fixture = options.desktop_fixture;
+  host_options.answers = options.answers;
+  host_options.trace = options.trace;
+  // Dialogs are windows here; the terminal is never asked.
+  host_options.terminal_in = nullptr;
+  host_options.err = environment.err;
+  host_options.break_on_sigint = environment.break_on_sigint;
+  host_options.x11 =
+      ChooseDesktop(options, environment.display) == DesktopKind::kX11;
+  std::string error;
+  std::unique_ptr<ConsoleHost> console =
+      ConsoleHost::Create(host_options, &error);
+  if (!console) {
+    *environment.err << "brisquel: " << error << "\n";
+    if (host_options.x11) {
+      *environment.err << "Use '--headless' to run on the built-in desktop.\n";
+    }
+  }
+  return console;
+}
+
+// Every service of the console host but the dialogs.
+Host WithDialogs(Host& base, DialogService& dialogs) {
+  return Host{dialogs,       base.break_key, base.clock,     base.desktop,
+              base.profiles, base.system,    base.files,     base.keyboard,
+              base.trace,    base.programs,  base.clipboard, base.mouse};
+}
+
+void RaiseWindow(EditorWindow& window) {
+  // Hidden means a job runs; the window comes back when it ends.
+  if (window.isHidden()) return;
+  window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+  window.show();
+  window.raise();
+  window.activateWindow();
+}
+
+}  // namespace
+
+int RunEditorApp(const CommandLineOptions& options,
+                 const ConsoleEnvironment& environment) {
+  // Qt reads no options of its own from the script's parameters.
+  static int qt_argc = 1;
+  static char program[] = "brisquel";
+  static char* qt_argv[] = {program, nullptr};
+  QApplication app(qt_argc, qt_argv);
+  QApplication::setApplicationName("Brisquel");
+  QApplication::setWindowIcon(ProgramIcon());
+
+  SingleInstance instance(SingleInstance::DefaultKey());
+  if (!instance.Claim(!options.has_script)) {
+    if (options.has_script) {
+      *environment.err << "brisquel: another copy runs on this display; "
+                          "the script was not run (use --headless to run it "
+                          "beside it)\n";
+      return kAlreadyRunning;
+    }
+    *environment.err << "brisquel: the editor is already open on this "
+                        "display; its window was raised\n";
+    return exit_status::kCompleted;
+  }
+  std::unique_ptr<ConsoleHost> console = CreateHost(options, environment);
+  if (!console) return exit_status::kNotLoaded;
+  QtDialogs dialogs(&console->answers(), &console->host().dialogs);
+  Host host = WithDialogs(console->host(), dialogs);
+  EditorWindow window(dialogs);
+  Machine machine(host, window);
+  machine.commandLine = options.CommandLineText();
+  window.SetMachine(&machine);
+  window.SetRunHandler([&machine] { RunScript(machine); });
+  instance.OnRaise([&window] { RaiseWindow(window); });
+  host.desktop.SetMainWindowTitle(window.windowTitle().toStdString());
+
+  if (options.has_script) {
+    window.showMinimized();
+    if (!LoadCommandLineScript(ScriptFileName(options.script), host.files,
+                               host.dialogs, window)) {
+      return exit_status::kNotLoaded;
+    }
+    host.desktop.SetMainWindowTitle(window.windowTitle().toStdString());
+    window.RunJob();
+    return StatusOf(machine.runner.jobEnd);
+  }
+  QObject::connect(
+      &app, &QGuiApplication::commitDataRequest,
+      [&window](QSessionManager& manager) {
+        if (manager.allowsInteraction() && !window.SaveChangesPrompt()) {
+          manager.cancel();
+        }
+      });
+  window.show();
+  return app.exec();
+}
+
+}  // namespace brisquel
