@@ -137,9 +137,7 @@ bool FlashTarget(Machine& machine, const Statement& statement,
   return true;
 }
 
-}  // namespace
-
-ResultCode WaitHandler(Machine& machine, Statement& statement) {
+ResultCode WaitForm(Machine& machine, Statement& statement) {
   if (statement.argCount == 0) return WaitForOk(machine);
   if (statement.Is(0, ArgumentKind::kShortNumber)) {
     return WaitUnits(machine, statement.argValue[0]);
@@ -149,6 +147,21 @@ ResultCode WaitHandler(Machine& machine, Statement& statement) {
   if (EqualsIgnoreCase(word, "UNTIL")) return WaitUntil(machine, statement);
   if (EqualsIgnoreCase(word, "CLOSURE")) return WaitClosure(machine);
   return kInvalidParameter;
+}
+
+}  // namespace
+
+// The trace shows how long each wait lasted on the host's tick count (on
+// the built-in desktop that time is virtual and passes at once).
+ResultCode WaitHandler(Machine& machine, Statement& statement) {
+  const uint32_t start = machine.host.clock.TickCount();
+  ResultCode result = WaitForm(machine, statement);
+  if (result == kSuccess || result == kUserBreak) {
+    const uint32_t elapsed = machine.host.clock.TickCount() - start;
+    machine.host.trace.Record("time",
+                              "waited " + std::to_string(elapsed) + " ms");
+  }
+  return result;
 }
 
 ResultCode FlashHandler(Machine& machine, Statement& statement) {
