@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -22,9 +23,9 @@ inline void WhenModalShown(std::function<void(QWidget*)> act) {
     QPointer<QWidget> shown(modal);
     act(modal);
     // A check that failed inside `act` returns early; closing the modal
-    // keeps the failure from turning into a hang.
-    if (shown && shown->isVisible() &&
-        QApplication::activeModalWidget() == shown) {
+    // keeps the failure from turning into a hang. (After a success the
+    // modal may still be closing by itself.)
+    if (QTest::currentTestFailed() && shown && shown->isVisible()) {
       if (auto* dialog = qobject_cast<QDialog*>(shown.data())) {
         dialog->reject();
       } else {
