@@ -118,6 +118,7 @@ void X11Keyboard::HandleEvent(const XEvent& event) {
   captured_down_[code & 0xFF] = !release;
   // The grab already keeps the key from the focus window.
   handling_event_ = true;
+  event_modifiers_ = event.xkey.state;
   hook_->OnKeyEvent(VirtualKeyOfKeycode(static_cast<unsigned char>(code)),
                     info);
   handling_event_ = false;
@@ -297,6 +298,24 @@ KeyStateArray X11Keyboard::GetKeyboardState() {
   }
   for (uint8_t light : {vk::kCapital, vk::kNumLock, vk::kScroll}) {
     if (LockOn(light)) state[light] |= kKeyToggled;
+  }
+  if (handling_event_) {
+    // By now the sender may have let go of Shift or Ctrl already.
+    struct Held {
+      unsigned int mask;
+      uint8_t key, left, right;
+    };
+    for (Held held : {Held{ShiftMask, vk::kShift, 0xA0, 0xA1},
+                      Held{ControlMask, vk::kControl, 0xA2, 0xA3}}) {
+      if (event_modifiers_ & held.mask) {
+        if (!(state[held.key] & kKeyDown)) state[held.left] |= kKeyDown;
+        state[held.key] |= kKeyDown;
+      } else {
+        for (uint8_t key : {held.key, held.left, held.right}) {
+          state[key] &= static_cast<uint8_t>(~kKeyDown);
+        }
+      }
+    }
   }
   return state;
 }

@@ -94,6 +94,9 @@ class X11Keyboard final : public Keyboard, private X11EventListener {
   ::_XkbDesc* layout_ = nullptr;  // the client map, read anew on change
   bool layout_stale_ = true;
   bool handling_event_ = false;  // no nested reading of events
+  // The modifiers the event being handled carried: the key state a hook
+  // reads must be the one of that key press, not of the moment it is read.
+  unsigned int event_modifiers_ = 0;
   int xkb_event_ = -1;
   unsigned int level3_mask_ = 0;
   unsigned char level3_keycode_ = 0;
