@@ -109,7 +109,9 @@ TEST_F(X11DesktopTest, FindsByTitlePrefixInZOrderAndActivates) {
 
   for (WindowHandle target : {alpha, beta, alpha}) {
     EXPECT_TRUE(desktop_->SetActiveWindow(target));
-    EXPECT_EQ(desktop_->ActiveWindow(), target);
+    // Some window managers clear the active window for a moment while they
+    // restack; what counts is that it settles on the target.
+    EXPECT_TRUE(WaitUntil([&] { return desktop_->ActiveWindow() == target; }));
     EXPECT_TRUE(PeerSeesActive(target));
     // The topmost of the two is the one a bare prefix finds.
     EXPECT_EQ(FindWindowByTitle(*desktop_, "BRISQUELPEER"), target);
