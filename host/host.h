@@ -13,6 +13,7 @@
 #include "host/mouse.h"
 #include "host/profiles.h"
 #include "host/program_loader.h"
+#include "host/sound_library.h"
 #include "host/system_info.h"
 #include "host/trace.h"
 
@@ -31,6 +32,7 @@ struct Host {
   ProgramLoader& programs;
   Clipboard& clipboard;
   Mouse& mouse;
+  SoundLibrary& sound;
 };
 
 }  // namespace brisquel

@@ -237,6 +237,24 @@ class MemoryFileSystem final : public FileSystem {
                      std::unique_ptr<TextFileWriter>* writer) override;
 };
 
+// A loaded sound library that plays nothing: records each call.
+class FakeSoundLibrary final : public SoundLibrary {
+ public:
+  struct Played {
+    std::string name;
+    uint16_t flags;
+    bool operator==(const Played&) const = default;
+  };
+  uint16_t handle = 0x1234;
+  bool has_entry = true;
+  std::vector<Played> played;
+  uint16_t ModuleHandle() const override { return handle; }
+  bool HasPlayEntry() const override { return has_entry; }
+  void PlaySound(std::string_view name, uint16_t flags) override {
+    played.push_back({std::string(name), flags});
+  }
+};
+
 class FakeKeyboard final : public Keyboard {
  public:
   KeyLights lights;
@@ -277,8 +295,10 @@ struct TestMachine {
   FakeProgramLoader programs;
   SimClipboard clipboard{trace};
   SimMouse mouse{trace, desktop};
+  FakeSoundLibrary sound;
   Host host{dialogs,     break_key, clock, desktop,  profiles,  system,
-            *file_layer, keyboard,  trace, programs, clipboard, mouse};
+            *file_layer, keyboard,  trace, programs, clipboard, mouse,
+            sound};
   MemoryScriptSource script;
   Machine machine{host, script};
 

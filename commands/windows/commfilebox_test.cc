@@ -152,7 +152,8 @@ class CommFileBoxTest : public ::testing::Test {
                           base_.host.trace,
                           base_.host.programs,
                           base_.host.clipboard,
-                          base_.host.mouse};
+                          base_.host.mouse,
+                          base_.host.sound};
   MemoryScriptSource source_;
   std::unique_ptr<Machine> machine_;
 };

@@ -22,10 +22,10 @@ constexpr uint16_t kChooseMenu = 87;
 constexpr uint16_t kFocusOn = 121;
 
 MenuItem Command(std::string text, int id) {
-  return {std::move(text), id};
+  return {std::move(text), id, false, {}};
 }
 MenuItem Separator() {
-  return {"", 0, true};
+  return {"", 0, true, {}};
 }
 MenuItem Popup(std::string text, std::vector<MenuItem> items) {
   return {std::move(text), 0, false, std::move(items)};

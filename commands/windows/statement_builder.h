@@ -29,10 +29,11 @@ inline Arg Word(std::string text) {
 inline Arg Num(int32_t value) {
   bool is_short = value >= -32768 && value <= 32767;
   return {is_short ? ArgumentKind::kShortNumber : ArgumentKind::kLongNumber,
-          value};
+          value,
+          {}};
 }
 inline Arg Handle(uint16_t handle) {
-  return {ArgumentKind::kHandle, handle};
+  return {ArgumentKind::kHandle, handle, {}};
 }
 
 // A variable reference as the argument that begins with it: its kind and

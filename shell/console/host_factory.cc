@@ -149,7 +149,8 @@ class ConsoleHostImpl final : public ConsoleHost {
               trace_,
               x11_ ? static_cast<ProgramLoader&>(posix_programs_) : programs_,
               x11_ ? static_cast<Clipboard&>(x11_->clipboard) : clipboard_,
-              x11_ ? static_cast<Mouse&>(x11_->mouse) : sim_.mouse()} {
+              x11_ ? static_cast<Mouse&>(x11_->mouse) : sim_.mouse(),
+              sound_} {
     // Key waits take the keys a user presses from the same answers.
     sim_.keyboard().SetKeySource({&answers_, options.terminal_in, options.err});
   }
@@ -184,6 +185,7 @@ class ConsoleHostImpl final : public ConsoleHost {
   PosixProgramLoader posix_programs_;
   BuiltInProgramLoader programs_;
   SimClipboard clipboard_;
+  MissingSoundLibrary sound_;
   Host host_;  // last: it refers to all of the above
 };
 

@@ -55,7 +55,8 @@ std::unique_ptr<ConsoleHost> CreateHost(const CommandLineOptions& options,
 Host WithDialogs(Host& base, DialogService& dialogs) {
   return Host{dialogs,       base.break_key, base.clock,     base.desktop,
               base.profiles, base.system,    base.files,     base.keyboard,
-              base.trace,    base.programs,  base.clipboard, base.mouse};
+              base.trace,    base.programs,  base.clipboard, base.mouse,
+              base.sound};
 }
 
 void RaiseWindow(EditorWindow& window) {
