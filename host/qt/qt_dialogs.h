@@ -11,6 +11,8 @@
 
 #include "host/dialogs.h"
 
+class QFileDialog;
+
 namespace brisquel {
 
 class AnswerQueue;
@@ -43,6 +45,11 @@ QString QtNameFilter(const std::string& description,
                      const std::string& patterns);
 QStringList QtNameFilters(
     const std::vector<std::pair<std::string, std::string>>& filters);
+
+// Everything the file dialog is set to before it is shown: mode, options,
+// filters that match without regard to case and hide other files, the
+// current directory, the read-only box.
+void ConfigureFileDialog(const FileDialogRequest& request, QFileDialog* dialog);
 
 }  // namespace brisquel
 

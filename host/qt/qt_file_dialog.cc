@@ -1,7 +1,9 @@
 // The Open and Save As dialogs of QtDialogs.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QRegularExpression>
 
@@ -23,6 +25,17 @@ void AddReadOnlyBox(QFileDialog* dialog) {
   layout->addWidget(box, layout->rowCount(), 0, 1, layout->columnCount());
 }
 
+void SetFilters(const FileDialogRequest& request, QFileDialog* dialog) {
+  // Linux names are case-sensitive; "*.BSQ" must still find "lower.bsq".
+  dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
+  QStringList filters = QtNameFilters(request.filters);
+  if (!filters.isEmpty()) dialog->setNameFilters(filters);
+  // A file of another type is left out, not merely greyed.
+  if (auto* model = dialog->findChild<QFileSystemModel*>()) {
+    model->setNameFilterDisables(false);
+  }
+}
+
 }  // namespace
 
 QString QtNameFilter(const std::string& description,
@@ -33,10 +46,14 @@ QString QtNameFilter(const std::string& description,
   static const QRegularExpression kTrailingGroup(R"(\s*\([^()]*\)$)");
   text.remove(kTrailingGroup);
   QStringList list;
-  for (const QString& pattern : ToQString(patterns).split(';')) {
-    if (!pattern.trimmed().isEmpty()) list << pattern.trimmed();
+  for (const QString& part : ToQString(patterns).split(';')) {
+    QString pattern = part.trimmed();
+    if (pattern.isEmpty()) continue;
+    // "*.*" means every file, also one without an extension.
+    list << (pattern == "*.*" ? QString("*") : pattern);
   }
   if (list.isEmpty()) list << "*";
+  list.removeDuplicates();
   return (text.isEmpty() ? QString() : text + " ") + "(" + list.join(' ') + ")";
 }
 
@@ -49,27 +66,35 @@ QStringList QtNameFilters(
   return list;
 }
 
+void ConfigureFileDialog(const FileDialogRequest& request,
+                         QFileDialog* dialog) {
+  dialog->setObjectName("FileDialog");
+  dialog->setWindowTitle(ToQString(request.title));
+  // The widget dialog, so that the patterns match without regard to case
+  // and the read-only box can be added.
+  dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave
+                                     : QFileDialog::AcceptOpen);
+  dialog->setFileMode(request.save ? QFileDialog::AnyFile
+                                   : QFileDialog::ExistingFile);
+  dialog->setOption(QFileDialog::DontConfirmOverwrite,
+                    !request.overwrite_prompt);
+  SetFilters(request, dialog);
+  if (!request.default_extension.empty()) {
+    dialog->setDefaultSuffix(ToQString(request.default_extension));
+  }
+  // Left alone, the dialog would reopen wherever the previous one was left,
+  // not in the directory a script has just changed to.
+  QString current = QDir::currentPath();
+  if (!current.isEmpty()) dialog->setDirectory(current);
+  if (request.read_only_box) AddReadOnlyBox(dialog);
+}
+
 bool QtDialogs::FileDialog(const FileDialogRequest& request,
                            std::string* path) {
   if (Answered()) return answered_->FileDialog(request, path);
-  QFileDialog dialog(QApplication::activeWindow(), ToQString(request.title));
-  dialog.setObjectName("FileDialog");
-  // The widget dialog, so that the patterns match without regard to case
-  // and the read-only box can be added.
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave
-                                    : QFileDialog::AcceptOpen);
-  dialog.setFileMode(request.save ? QFileDialog::AnyFile
-                                  : QFileDialog::ExistingFile);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite,
-                   !request.overwrite_prompt);
-  QStringList filters = QtNameFilters(request.filters);
-  if (!filters.isEmpty()) dialog.setNameFilters(filters);
-  if (!request.default_extension.empty()) {
-    dialog.setDefaultSuffix(ToQString(request.default_extension));
-  }
-  if (request.read_only_box) AddReadOnlyBox(&dialog);
+  QFileDialog dialog(QApplication::activeWindow());
+  ConfigureFileDialog(request, &dialog);
   if (dialog.exec() != QDialog::Accepted) return false;
   QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return false;

@@ -4,7 +4,9 @@
 
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,10 +15,10 @@
 #include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
 #include <sstream>
 
+#include "commands/windows/file_dialog_routine.h"
 #include "host/answer_queue.h"
 #include "host/qt/text_dialogs.h"
 #include "host/terminal/console_dialogs.h"
@@ -34,6 +36,37 @@ void ExpectCentred(QWidget* window) {
   QRect frame = window->frameGeometry();
   QVERIFY(std::abs(frame.center().x() - screen.center().x()) <= 1);
   QVERIFY(std::abs(frame.center().y() - screen.center().y()) <= 1);
+}
+
+// Puts the working directory back, so that no later test starts in a
+// removed one.
+class CurrentDirectoryGuard {
+ public:
+  CurrentDirectoryGuard() : saved_(QDir::currentPath()) {}
+  ~CurrentDirectoryGuard() { QDir::setCurrent(saved_); }
+
+ private:
+  QString saved_;
+};
+
+// Three scripts in differing case, and two files of other types.
+bool MakeFiles(const QTemporaryDir& dir) {
+  for (const char* name :
+       {"lower.bsq", "UPPER.BSQ", "Mixed.Bsq", "other.txt", "README"}) {
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+  }
+  return dir.isValid();
+}
+
+QStringList ListedNames(QAbstractItemView* view) {
+  QStringList names;
+  QModelIndex root = view->rootIndex();
+  for (int row = 0; row < view->model()->rowCount(root); ++row) {
+    names << view->model()->index(row, 0, root).data().toString();
+  }
+  names.sort(Qt::CaseInsensitive);
+  return names;
 }
 
 QStringList ButtonTexts(QMessageBox* box) {
@@ -119,7 +152,9 @@ class QtDialogsTest : public QObject {
       prompt = modal->findChild<QLabel*>("prompt")->text();
       auto* entry = modal->findChild<QLineEdit*>("entry");
       initial = entry->text();
-      QVERIFY(entry->hasFocus());
+      // Focus shows only once the window is active, which under load can
+      // come after the dialog is first seen.
+      QTRY_VERIFY_WITH_TIMEOUT(entry->hasFocus(), 15000);
       ExpectCentred(modal);
       entry->setText("typed");
       QTest::keyClick(entry, Qt::Key_Return);
@@ -207,20 +242,65 @@ class QtDialogsTest : public QObject {
              filter);
   }
 
-  void FileDialogMatchesPatternsWithoutRegardToCase() {
-    // Under heavy load the offscreen file dialog sometimes never finishes
-    // listing the directory and the test hangs; kept out of the suite until
-    // the listing is checked without the dialog's background model.
-    QSKIP("the offscreen file dialog's directory listing hangs under load");
+  void FileDialogSetUpMatchesPatternsWithoutRegardToCase_data() {
+    QTest::addColumn<QString>("patterns");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("upper-case pattern")
+        << "*.BSQ" << QStringList({"lower.bsq", "Mixed.Bsq", "UPPER.BSQ"});
+    QTest::newRow("lower-case patterns")
+        << "*.bsq;*.TXT"
+        << QStringList({"lower.bsq", "Mixed.Bsq", "other.txt", "UPPER.BSQ"});
+    QTest::newRow("all files, also without extension")
+        << "*.*"
+        << QStringList(
+               {"lower.bsq", "Mixed.Bsq", "other.txt", "README", "UPPER.BSQ"});
+  }
+  void FileDialogSetUpMatchesPatternsWithoutRegardToCase() {
+    QFETCH(QString, patterns);
+    QFETCH(QStringList, listed);
+    CurrentDirectoryGuard guard;
     QTemporaryDir dir;
-    for (const char* name :
-         {"lower.bsq", "UPPER.BSQ", "Mixed.Bsq", "other.txt"}) {
-      QFile file(dir.filePath(name));
-      QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(MakeFiles(dir));
+    QVERIFY(QDir::setCurrent(dir.path()));
+    FileDialogRequest request;
+    request.filters = {{"Files", patterns.toStdString()}};
+    QFileDialog dialog;
+    ConfigureFileDialog(request, &dialog);
+    QCOMPARE(dialog.directory().canonicalPath(),
+             QDir(dir.path()).canonicalPath());
+    // The dialog's model lists in the background; the same patterns and
+    // flags through a plain directory listing give its result at once.
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(model != nullptr);
+    QVERIFY(!model->nameFilterDisables());
+    QStringList names = QDir(dir.path())
+                            .entryList(model->nameFilters(), model->filter(),
+                                       QDir::Name | QDir::IgnoreCase);
+    QCOMPARE(names, listed);
+  }
+
+  void FileDialogStartsInTheCurrentDirectory() {
+    CurrentDirectoryGuard guard;
+    QTemporaryDir current, visited;
+    QVERIFY(QDir::setCurrent(current.path()));
+    FileDialogRequest request;
+    {
+      QFileDialog before;
+      ConfigureFileDialog(request, &before);
+      before.setDirectory(visited.path());  // the user browsed elsewhere
     }
+    QFileDialog dialog;
+    ConfigureFileDialog(request, &dialog);
+    QCOMPARE(dialog.directory().canonicalPath(),
+             QDir(current.path()).canonicalPath());
+  }
+
+  void FileDialogListsMatchesAndReturnsTheChoice() {
+    CurrentDirectoryGuard guard;
+    QTemporaryDir dir;
+    QVERIFY(MakeFiles(dir));
     QVERIFY(QDir::setCurrent(dir.path()));
     QtDialogs dialogs(nullptr, nullptr);
-    QStringList listed;
     QString title;
     bool confirm_overwrite = false;
     WhenModalShown([&](QWidget* modal) {
@@ -231,41 +311,28 @@ class QtDialogsTest : public QObject {
           !dialog->testOption(QFileDialog::DontConfirmOverwrite);
       auto* view = dialog->findChild<QAbstractItemView*>("listView");
       QVERIFY(view != nullptr);
-      QTRY_VERIFY_WITH_TIMEOUT(view->model()->rowCount(view->rootIndex()) >= 3,
-                               30000);
-      for (int row = 0; row < view->model()->rowCount(view->rootIndex());
-           ++row) {
-        listed << view->model()
-                      ->index(row, 0, view->rootIndex())
-                      .data()
-                      .toString();
-      }
-      // The dialog's model fills in the background and may reset the name
-      // field under load, so the choice is made again until it takes.
-      auto choose = [dialog] {
-        if (!dialog->isVisible()) return;
-        dialog->selectFile("picked");
-        static_cast<QDialog*>(dialog)->accept();
-      };
-      choose();
-      for (int ms : {100, 500, 2000, 5000, 15000}) {
-        QTimer::singleShot(ms, dialog, choose);
-      }
+      QTRY_COMPARE_WITH_TIMEOUT(
+          ListedNames(view),
+          QStringList({"lower.bsq", "Mixed.Bsq", "UPPER.BSQ"}), 15000);
+      // Typed into the name field: selectFile() leaves the field alone
+      // while it has the focus, which it gets once the window is active.
+      auto* name_field = dialog->findChild<QLineEdit*>("fileNameEdit");
+      QVERIFY(name_field != nullptr);
+      name_field->setText("picked");
+      auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+      QVERIFY(buttons != nullptr);
+      QPushButton* save = buttons->button(QDialogButtonBox::Save);
+      QVERIFY(save != nullptr && save->isEnabled());
+      save->click();
     });
-    FileDialogRequest request;
-    request.save = true;
-    request.title = "Brisquel - Save File As";
-    request.filters = {{"Brisquel Files (*.BSQ)", "*.BSQ"}};
-    request.default_extension = "BSQ";
-    request.overwrite_prompt = true;
-    std::string path;
-    QVERIFY(dialogs.FileDialog(request, &path));
-    listed.sort();
-    QCOMPARE(listed, QStringList({"Mixed.Bsq", "UPPER.BSQ", "lower.bsq"}));
+    std::string name, path;
+    QCOMPARE(RunFileDialog(dialogs, file_dialog::kSaveAs, &name, &path),
+             file_dialog::kChosen);
     QCOMPARE(title, QString("Brisquel - Save File As"));
     QVERIFY(confirm_overwrite);
     QCOMPARE(QString::fromStdString(path),
              QFileInfo(dir.filePath("picked.BSQ")).absoluteFilePath());
+    QCOMPARE(name, std::string("picked.BSQ"));
   }
 
   void FileDialogCancelled() {
