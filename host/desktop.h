@@ -100,72 +100,61 @@ class Desktop {
   // Lets other programs run once without taking any message of ours.
   virtual void Poll() = 0;
 
-  // The operations below have defaults that do nothing and answer "none",
-  // so a backend can grow into them; every real backend overrides them.
-
   // The window tree. Parent is 0 for a top-level window; Owner is 0 for an
   // unowned one. ChildWindows lists direct children topmost first; for
   // DesktopWindow() it is TopLevelWindows().
-  virtual WindowHandle Parent(WindowHandle) { return 0; }
-  virtual WindowHandle Owner(WindowHandle) { return 0; }
-  virtual std::vector<WindowHandle> ChildWindows(WindowHandle) { return {}; }
+  virtual WindowHandle Parent(WindowHandle window) = 0;
+  virtual WindowHandle Owner(WindowHandle window) = 0;
+  virtual std::vector<WindowHandle> ChildWindows(WindowHandle window) = 0;
   // Gives `window` (a control or a top-level window) the keyboard focus,
   // activating its top-level window; 0 removes the focus. False when it is
   // no window.
-  virtual bool SetFocus(WindowHandle) { return false; }
+  virtual bool SetFocus(WindowHandle window) = 0;
   // True when the window belongs to a DOS program run by the desktop.
-  virtual bool IsDosApplication(WindowHandle) { return false; }
+  virtual bool IsDosApplication(WindowHandle window) = 0;
 
   // Posts a close request (the system menu's Close) and returns at once;
   // the window acts on it when it next runs. False when it is no window.
-  virtual bool PostClose(WindowHandle) { return false; }
+  virtual bool PostClose(WindowHandle window) = 0;
 
   // A copy of the window's menu bar; empty when it has none.
-  virtual std::vector<MenuItem> MenuBar(WindowHandle) { return {}; }
+  virtual std::vector<MenuItem> MenuBar(WindowHandle window) = 0;
   // Sends the menu command `id` and returns once the window has handled it.
-  virtual bool SendMenuCommand(WindowHandle, int /*id*/) { return false; }
+  virtual bool SendMenuCommand(WindowHandle window, int id) = 0;
 
   // The active child of an MDI client window, 0 when it has none.
-  virtual WindowHandle MdiActiveChild(WindowHandle) { return 0; }
+  virtual WindowHandle MdiActiveChild(WindowHandle client) = 0;
   // Posts `message` to the MDI client; `child` is the MDI child that
   // kMaximize and kRestore act on and 0 for the others.
-  virtual bool PostMdiMessage(WindowHandle /*client*/, MdiMessage,
-                              WindowHandle /*child*/) {
-    return false;
-  }
+  virtual bool PostMdiMessage(WindowHandle client, MdiMessage message,
+                              WindowHandle child) = 0;
 
   // Inverts the title bar (true) or restores it (false).
-  virtual bool FlashWindow(WindowHandle, bool /*invert*/) { return false; }
+  virtual bool FlashWindow(WindowHandle window, bool invert) = 0;
   // The system beep; `type` is a message-box icon value, 0 for the default.
-  virtual void MessageBeep(int /*type*/) {}
+  virtual void MessageBeep(int type) = 0;
 
   // Script windows: a top-level "UserWindow" of class "VantrelBClass",
   // without caption or menu, at the inclusive screen rectangle `rect`,
   // owned by `owner` (0 for none) and destroyed with it. It is created
   // hidden; show it with ShowWindow. Returns 0 when it cannot be created.
-  virtual WindowHandle CreateScriptWindow(const Rect& /*rect*/,
-                                          WindowHandle /*owner*/) {
-    return 0;
-  }
+  virtual WindowHandle CreateScriptWindow(const Rect& rect,
+                                          WindowHandle owner) = 0;
   // Destroys the window, its children and the windows it owns. False when
   // it is no window or may not be destroyed (the desktop, the main window).
-  virtual bool DestroyWindow(WindowHandle) { return false; }
+  virtual bool DestroyWindow(WindowHandle window) = 0;
   // Drawing into the client area, at client coordinates; nothing is kept
   // when the window is covered. False when the window cannot be drawn on.
-  virtual bool DrawText(WindowHandle, int /*x*/, int /*y*/,
-                        std::string_view /*text*/) {
-    return false;
-  }
-  virtual bool FillWindow(WindowHandle, Rgb) { return false; }
+  virtual bool DrawText(WindowHandle window, int x, int y,
+                        std::string_view text) = 0;
+  virtual bool FillWindow(WindowHandle window, Rgb colour) = 0;
   // `bmp_file` holds a whole BMP file. False also when it cannot be decoded.
-  virtual bool DrawBitmap(WindowHandle, int /*x*/, int /*y*/,
-                          std::string_view /*bmp_file*/) {
-    return false;
-  }
+  virtual bool DrawBitmap(WindowHandle window, int x, int y,
+                          std::string_view bmp_file) = 0;
 
   // A program was just started as process `pid`: its first top-level
   // window should open in the show state `show`.
-  virtual void ExpectProgramWindow(long /*pid*/, ShowCommand /*show*/) {}
+  virtual void ExpectProgramWindow(long pid, ShowCommand show) = 0;
 };
 
 }  // namespace brisquel

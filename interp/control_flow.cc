@@ -7,6 +7,7 @@
 
 #include "interp/command_table.h"
 #include "interp/machine.h"
+#include "interp/parser.h"
 #include "interp/runner.h"
 #include "interp/text.h"
 
@@ -165,27 +166,6 @@ int FindMatchingNext(Machine& machine, int from) {
     }
   }
   return count;
-}
-
-int MatchCommandKeyword(std::string_view line) {
-  size_t start = line.find_first_not_of(' ');
-  if (start == std::string_view::npos) return 0;
-  std::string_view rest = line.substr(start);
-  // Blank, comment, label or assignment: no keyword to match.
-  if (std::string_view("#$!@;:\0", 7).find(rest.front()) !=
-      std::string_view::npos) {
-    return 0;
-  }
-  std::span<const CommandEntry> table = CommandTable();
-  for (size_t i = 0; i < table.size(); ++i) {
-    std::string_view keyword = table[i].keyword;
-    if (!StartsWithIgnoreCase(rest, keyword)) continue;
-    if (rest.size() == keyword.size() || rest[keyword.size()] == ' ' ||
-        rest[keyword.size()] == '\0') {
-      return static_cast<int>(i) + 1;
-    }
-  }
-  return 0;
 }
 
 }  // namespace brisquel

@@ -28,11 +28,6 @@ int FindLabel(Machine& machine, std::string_view name);
 // matched on their keyword alone, nothing is evaluated or assigned.
 int FindMatchingNext(Machine& machine, int from);
 
-// The command number whose keyword begins `line` as the parser matches it
-// (after leading spaces, followed by a space or the end), or 0 for a blank,
-// comment, label or assignment line and for an unknown keyword.
-int MatchCommandKeyword(std::string_view line);
-
 }  // namespace brisquel
 
 #endif  // BRISQUEL_INTERP_CONTROL_FLOW_H_

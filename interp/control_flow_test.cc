@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "interp/command_table.h"
 #include "interp/machine.h"
 #include "interp/runner_test_support.h"
 #include "tests/test_host.h"
@@ -315,22 +314,6 @@ TEST(ForTest, SearchForNextHasNoSideEffects) {
   EXPECT_EQ(IntVar(t, 'D'), 1);
   EXPECT_EQ(t.machine.atoms.size(), 0u);
   EXPECT_EQ(t.desktop.events.size(), 2u);  // no NEXTAPP run either
-}
-
-TEST(ForTest, MatchCommandKeywordMatchesAsTheParserDoes) {
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"Next", cmd::kNext}, {"  next  ", cmd::kNext},
-      {"NEXTAPP", 29},      {"Nextx", 0},
-      {"Next\tx", 0},       {"; Next", 0},
-      {":Next", 0},         {"#A = 1", 0},
-      {"$A = \"Next\"", 0}, {"", 0},
-      {"DEL x", 23},        {"DELETE x", 119},
-      {"MD x", 116},        {"MDITILE", 113},
-      {"Frobnicate", 0},    {"PREVCHILD", 0},
-  };
-  for (const auto& [line, command] : cases) {
-    EXPECT_EQ(MatchCommandKeyword(line), command) << line;
-  }
 }
 
 // ---------------------------------------------------------------- CALL

@@ -141,6 +141,16 @@ ResultCode ParseStatement(Machine& machine, std::string_view line, int pos,
                        statement);
 }
 
+int MatchCommandKeyword(std::string_view line) {
+  line = LimitLine(line);
+  const int start = SkipSpaces(line, 0);
+  if (start == kEndOfLine) return 0;
+  // Comments, labels and variables begin with no letter, so no keyword
+  // matches them.
+  int keyword_end = 0;
+  return MatchCommand(line, start, &keyword_end);
+}
+
 void ReleaseArguments(Machine& machine, const Statement& statement) {
   const int count = std::min<int>(statement.argCount, kMaxArguments);
   for (int i = 0; i < count; ++i) {

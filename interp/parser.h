@@ -19,6 +19,12 @@ struct Machine;
 ResultCode ParseStatement(Machine& machine, std::string_view line, int pos,
                           Statement* statement);
 
+// The command number whose keyword begins `line` after its leading spaces,
+// matched as ParseStatement matches it but with nothing evaluated or
+// assigned: 0 for a blank, comment, label or assignment line and for an
+// unknown keyword.
+int MatchCommandKeyword(std::string_view line);
+
 // Releases the atoms of the String and BareWord arguments of `statement`.
 void ReleaseArguments(Machine& machine, const Statement& statement);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/command_table.h"
 #include "interp/result_code.h"
 #include "interp/statement.h"
 #include "tests/test_host.h"
@@ -98,6 +99,35 @@ TEST_F(ParserTest, KeywordMatching) {
   for (const Case& c : cases) {
     EXPECT_EQ(Parse(c.line), c.result) << c.line;
     EXPECT_EQ(statement.command, c.command) << c.line;
+  }
+}
+
+// What a search for NEXT relies on: the keyword ParseStatement would find,
+// with nothing evaluated.
+TEST(MatchCommandKeywordTest, MatchesAsParseStatementDoes) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"Next", cmd::kNext},
+      {"  next  ", cmd::kNext},
+      {"NEXTAPP", 29},
+      {"Nextx", 0},
+      {"Next\tx", 0},
+      {"; Next", 0},
+      {":Next", 0},
+      {"#A = 1", 0},
+      {"$A = \"Next\"", 0},
+      {"", 0},
+      {"DEL x", 23},
+      {"DELETE x", 119},
+      {"MD x", 116},
+      {"MDITILE", 113},
+      {"Frobnicate", 0},
+      {"PREVCHILD", 0},
+      // Only the first 255 bytes of a line are read.
+      {std::string(251, ' ') + "Next", cmd::kNext},
+      {std::string(252, ' ') + "Next", 0},
+  };
+  for (const auto& [line, command] : cases) {
+    EXPECT_EQ(MatchCommandKeyword(line), command) << line;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/dos_wildcard.h"
+#include "interp/parser.h"
 #include "interp/runner.h"
 #include "interp/text.h"
 
@@ -514,6 +515,40 @@ StartResult FakeProgramLoader::Start(std::string_view command_line,
 void TestMachine::Run(std::string_view text) {
   script.SetText(text);
   RunScript(machine);
+}
+
+ResultCode TestMachine::RunCommand(CommandHandler handler,
+                                   const std::vector<Arg>& args,
+                                   uint16_t command) {
+  Statement statement = MakeStatement(machine, command, args);
+  ResultCode code = handler(machine, statement);
+  ReleaseArguments(machine, statement);
+  return code;
+}
+
+Arg TestMachine::StringVar(int index) {
+  return Var(machine, var_type::kString, static_cast<uint16_t>(index));
+}
+
+std::string TestMachine::String(int index) {
+  return std::string(
+      machine.vars.ReadString(var_type::kString, static_cast<uint16_t>(index)));
+}
+
+std::string TestMachine::Element(int index) {
+  return std::string(machine.vars.ReadString(var_type::kStringElement,
+                                             static_cast<uint16_t>(index)));
+}
+
+std::vector<std::string> TestMachine::Elements(int first, int last) {
+  std::vector<std::string> texts;
+  for (int i = first; i <= last; ++i) texts.push_back(Element(i));
+  return texts;
+}
+
+void TestMachine::SetElement(int index, std::string_view text) {
+  machine.vars.StoreStringResult(var_type::kStringElement,
+                                 static_cast<uint16_t>(index), text);
 }
 
 }  // namespace brisquel::testing

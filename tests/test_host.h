@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/windows/statement_builder.h"
 #include "host/host.h"
 #include "host/sim/sim_clipboard.h"
 #include "host/sim/sim_mouse.h"
+#include "interp/command_table.h"
 #include "interp/machine.h"
 
 namespace brisquel::testing {
@@ -304,6 +306,19 @@ struct TestMachine {
 
   // Loads `text` as the script and runs one job.
   void Run(std::string_view text);
+  // Runs one handler on the statement the parser would make of `args` for
+  // command number `command`, and releases its texts as the runner does.
+  ResultCode RunCommand(CommandHandler handler, const std::vector<Arg>& args,
+                        uint16_t command = 0);
+
+  // The string variables ($A is 0) and the string array, to set up a
+  // command and to read what it stored.
+  Arg StringVar(int index);
+  std::string String(int index);
+  std::string Element(int index);
+  // Elements first..last, "" for empty ones.
+  std::vector<std::string> Elements(int first, int last);
+  void SetElement(int index, std::string_view text);
 };
 
 }  // namespace brisquel::testing

@@ -12,7 +12,6 @@ namespace brisquel {
 namespace {
 
 using testing::Arg;
-using testing::MakeStatement;
 using testing::Num;
 using testing::Str;
 
@@ -22,22 +21,11 @@ constexpr uint16_t kSetClipboard = 56;
 class ClipboardCommandsTest : public ::testing::Test {
  protected:
   ResultCode Run(uint16_t command, const std::vector<Arg>& args) {
-    Statement statement = MakeStatement(machine(), command, args);
-    return command == kGetClipboard ? GetClipboardCommand(machine(), statement)
-                                    : SetClipboardCommand(machine(), statement);
+    return t_.RunCommand(
+        command == kGetClipboard ? GetClipboardCommand : SetClipboardCommand,
+        args, command);
   }
   Machine& machine() { return t_.machine; }
-  void SetElement(int i, std::string_view text) {
-    machine().vars.StoreStringResult(var_type::kStringElement, i, text);
-  }
-  std::string Element(int i) {
-    return std::string(machine().vars.ReadString(var_type::kStringElement, i));
-  }
-  std::vector<std::string> Elements(int first, int last) {
-    std::vector<std::string> texts;
-    for (int i = first; i <= last; ++i) texts.push_back(Element(i));
-    return texts;
-  }
   std::string Clipboard() { return t_.clipboard.text().value_or("<none>"); }
 
   testing::TestMachine t_;
@@ -108,20 +96,20 @@ TEST_F(ClipboardCommandsTest, GetClipboardSplitsLinesAndCounts) {
       {"first after last stores nothing", "L1\r\n", 5, 4, {}, 0},
   };
   for (const GetCase& c : cases) {
-    for (int i = 0; i < kArraySize; ++i) SetElement(i, "old");
+    for (int i = 0; i < kArraySize; ++i) t_.SetElement(i, "old");
     t_.clipboard.SetInitialText(c.text);
     ASSERT_EQ(Run(kGetClipboard, {Num(c.first), Num(c.last)}), kSuccess)
         << c.name;
     int stored = static_cast<int>(c.elements.size());
-    EXPECT_EQ(Elements(c.first, c.first + stored - 1), c.elements) << c.name;
-    EXPECT_EQ(Element(c.first + stored), "old") << c.name;
+    EXPECT_EQ(t_.Elements(c.first, c.first + stored - 1), c.elements) << c.name;
+    EXPECT_EQ(t_.Element(c.first + stored), "old") << c.name;
     EXPECT_EQ(machine().itemCounter, c.count) << c.name;
   }
 }
 
 TEST_F(ClipboardCommandsTest, SetClipboardEndsEveryElementWithCrLf) {
-  SetElement(0, "first");
-  SetElement(2, "th\xC3\xAErd");
+  t_.SetElement(0, "first");
+  t_.SetElement(2, "th\xC3\xAErd");
   t_.clipboard.SetInitialText("old");
   ASSERT_EQ(Run(kSetClipboard, {Num(0), Num(2)}), kSuccess);
   EXPECT_EQ(Clipboard(), "first\r\n\r\nth\xC3\xAErd\r\n");
@@ -138,7 +126,7 @@ TEST_F(ClipboardCommandsTest, SetClipboardEndsEveryElementWithCrLf) {
 // that reaches that is cut and ends the copy, and is not counted.
 TEST_F(ClipboardCommandsTest, SetClipboardStopsAtTheBlockLimit) {
   // 648 lines of 200 + 2 bytes leave room for 173 bytes of the 649th.
-  for (int i = 0; i < 700; ++i) SetElement(i, std::string(200, 'x'));
+  for (int i = 0; i < 700; ++i) t_.SetElement(i, std::string(200, 'x'));
   ASSERT_EQ(Run(kSetClipboard, {Num(0)}), kSuccess);
   std::string text = Clipboard();
   EXPECT_EQ(text.size(), 131071u);
@@ -148,32 +136,32 @@ TEST_F(ClipboardCommandsTest, SetClipboardStopsAtTheBlockLimit) {
   // 645 lines of 67 three-byte characters leave room for 44 more, not 45.
   std::string euros;
   for (int i = 0; i < 67; ++i) euros += "\xE2\x82\xAC";
-  for (int i = 0; i < 700; ++i) SetElement(i, euros);
+  for (int i = 0; i < 700; ++i) t_.SetElement(i, euros);
   ASSERT_EQ(Run(kSetClipboard, {Num(0)}), kSuccess);
   text = Clipboard();
   EXPECT_EQ(text.substr(645 * 203), euros.substr(0, 44 * 3) + "\r\n");
   EXPECT_EQ(machine().itemCounter, 645);
 
   // Whole lines that reach the limit end the copy too: 510 lines of 257.
-  for (int i = 0; i < 700; ++i) SetElement(i, std::string(255, 'y'));
+  for (int i = 0; i < 700; ++i) t_.SetElement(i, std::string(255, 'y'));
   ASSERT_EQ(Run(kSetClipboard, {Num(0)}), kSuccess);
   EXPECT_EQ(Clipboard().size(), 510u * 257);
   EXPECT_EQ(machine().itemCounter, 509);
 }
 
 TEST_F(ClipboardCommandsTest, BusyOrEmptyClipboardIsNoError) {
-  SetElement(0, "keep");
+  t_.SetElement(0, "keep");
   machine().itemCounter = 9;
   EXPECT_EQ(Run(kGetClipboard, {Num(0)}), kSuccess);  // holds no text
   EXPECT_EQ(machine().itemCounter, 0);
-  EXPECT_EQ(Element(0), "keep");
+  EXPECT_EQ(t_.Element(0), "keep");
 
   t_.clipboard.SetInitialText("a\r\nb");
   t_.clipboard.SetBusy(true);
   machine().itemCounter = 9;
   EXPECT_EQ(Run(kGetClipboard, {Num(0)}), kSuccess);
   EXPECT_EQ(machine().itemCounter, 0);
-  EXPECT_EQ(Element(0), "keep");
+  EXPECT_EQ(t_.Element(0), "keep");
   machine().itemCounter = 9;
   EXPECT_EQ(Run(kSetClipboard, {Num(0), Num(0)}), kSuccess);
   EXPECT_EQ(machine().itemCounter, 0);

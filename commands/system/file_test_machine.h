@@ -15,7 +15,6 @@
 #include "host/posix/posix_file_system.h"
 #include "host/posix/scratch_directory.h"
 #include "interp/command_table.h"
-#include "interp/parser.h"
 #include "tests/test_host.h"
 
 namespace brisquel::testing {
@@ -28,10 +27,7 @@ class FileTestMachine {
   }
 
   ResultCode Run(CommandHandler handler, const std::vector<Arg>& args) {
-    Statement statement = MakeStatement(machine, 0, args);
-    ResultCode code = handler(machine, statement);
-    ReleaseArguments(machine, statement);
-    return code;
+    return fakes.RunCommand(handler, args);
   }
 
   // Paths relative to the scratch directory ("c/SRC/a.txt").

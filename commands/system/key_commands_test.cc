@@ -17,7 +17,6 @@ namespace {
 
 using testing::Arg;
 using testing::Handle;
-using testing::MakeStatement;
 using testing::Num;
 using testing::Str;
 using testing::Word;
@@ -216,10 +215,9 @@ TEST(LightStateTest, LightCommandsWriteTheWholeByteWithInputHeldBack) {
 
 class KeyHandlersTest : public ::testing::Test {
  protected:
-  ResultCode Run(ResultCode (*handler)(Machine&, Statement&), uint16_t command,
+  ResultCode Run(CommandHandler handler, uint16_t command,
                  const std::vector<Arg>& args) {
-    Statement statement = MakeStatement(host_.machine, command, args);
-    return handler(host_.machine, statement);
+    return host_.RunCommand(handler, args, command);
   }
   testing::TestMachine host_;
 };

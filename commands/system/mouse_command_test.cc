@@ -24,8 +24,7 @@ constexpr uint16_t kMouse = 108;
 class MouseCommandTest : public ::testing::Test {
  protected:
   ResultCode Mouse(const std::vector<Arg>& args) {
-    Statement statement = MakeStatement(host_.machine, kMouse, args);
-    return MouseHandler(host_.machine, statement);
+    return host_.RunCommand(MouseHandler, args, kMouse);
   }
   void SetSpeed(std::optional<std::string> speed) {
     if (speed) {

@@ -12,7 +12,6 @@ namespace brisquel {
 namespace {
 
 using testing::Arg;
-using testing::MakeStatement;
 using testing::Num;
 using testing::Str;
 using testing::Var;
@@ -24,18 +23,11 @@ constexpr uint16_t kSetEntry = 50;
 class ProfileCommandsTest : public ::testing::Test {
  protected:
   ResultCode Run(uint16_t command, const std::vector<Arg>& args) {
-    Statement statement = MakeStatement(machine(), command, args);
-    return command == kGetEntry ? GetEntryCommand(machine(), statement)
-                                : SetEntryCommand(machine(), statement);
+    return t_.RunCommand(
+        command == kGetEntry ? GetEntryCommand : SetEntryCommand, args,
+        command);
   }
   Machine& machine() { return t_.machine; }
-  Arg StringVar(int index) {
-    return Var(machine(), var_type::kString, static_cast<uint16_t>(index));
-  }
-  std::string String(int index) {
-    return std::string(machine().vars.ReadString(var_type::kString,
-                                                 static_cast<uint16_t>(index)));
-  }
 
   testing::TestMachine t_;
 };
@@ -47,7 +39,7 @@ TEST_F(ProfileCommandsTest, RejectsBadArguments) {
     std::vector<Arg> args;
     ResultCode expected;
   };
-  const Arg var = StringVar(0);
+  const Arg var = t_.StringVar(0);
   const std::vector<Case> cases = {
       {"get with two", kGetEntry, {Str("s"), Str("e")}, kMissingParameter},
       {"set with two", kSetEntry, {Str("s"), Str("e")}, kMissingParameter},
@@ -98,29 +90,31 @@ TEST_F(ProfileCommandsTest, WinIniUnlessAFileIsNamed) {
   EXPECT_EQ(t_.profiles.entries["|desktop|wall"], "tiles");
   EXPECT_EQ(t_.profiles.entries["app.ini|desktop|wall"], "stars");
 
-  ASSERT_EQ(Run(kGetEntry, {Str("desktop"), Str("wall"), StringVar(0)}),
+  ASSERT_EQ(Run(kGetEntry, {Str("desktop"), Str("wall"), t_.StringVar(0)}),
             kSuccess);
-  EXPECT_EQ(String(0), "tiles");
+  EXPECT_EQ(t_.String(0), "tiles");
   ASSERT_EQ(Run(kGetEntry,
                 {Str("desktop"), Str("wall"),
                  Var(machine(), var_type::kStringElement, 40), Str("app.ini")}),
             kSuccess);
-  EXPECT_EQ(machine().vars.ReadString(var_type::kStringElement, 40), "stars");
+  EXPECT_EQ(t_.Element(40), "stars");
 }
 
 TEST_F(ProfileCommandsTest, GetEntryOfAMissingEntryStoresTheEmptyText) {
   machine().vars.StoreStringResult(var_type::kString, 1, "old");
-  ASSERT_EQ(Run(kGetEntry, {Str("none"), Str("none"), StringVar(1)}), kSuccess);
-  EXPECT_EQ(String(1), "");
+  ASSERT_EQ(Run(kGetEntry, {Str("none"), Str("none"), t_.StringVar(1)}),
+            kSuccess);
+  EXPECT_EQ(t_.String(1), "");
 }
 
 TEST_F(ProfileCommandsTest, ValuesReadAreCutTo254BytesOnACharacter) {
   t_.profiles.entries["|s|ascii"] = std::string(300, 'a');
   t_.profiles.entries["|s|utf8"] = std::string(253, 'b') + "\xC3\xA9";
-  ASSERT_EQ(Run(kGetEntry, {Str("s"), Str("ascii"), StringVar(0)}), kSuccess);
-  EXPECT_EQ(String(0), std::string(254, 'a'));
-  ASSERT_EQ(Run(kGetEntry, {Str("s"), Str("utf8"), StringVar(0)}), kSuccess);
-  EXPECT_EQ(String(0), std::string(253, 'b'));
+  ASSERT_EQ(Run(kGetEntry, {Str("s"), Str("ascii"), t_.StringVar(0)}),
+            kSuccess);
+  EXPECT_EQ(t_.String(0), std::string(254, 'a'));
+  ASSERT_EQ(Run(kGetEntry, {Str("s"), Str("utf8"), t_.StringVar(0)}), kSuccess);
+  EXPECT_EQ(t_.String(0), std::string(253, 'b'));
 }
 
 }  // namespace

@@ -12,7 +12,6 @@ namespace brisquel {
 namespace {
 
 using testing::Arg;
-using testing::MakeStatement;
 using testing::Num;
 using testing::Str;
 using testing::Var;
@@ -25,29 +24,15 @@ constexpr uint16_t kWriteTo = 54;
 class TextFilesTest : public ::testing::Test {
  protected:
   ResultCode Run(uint16_t command, const std::vector<Arg>& args) {
-    Statement statement = MakeStatement(machine(), command, args);
-    switch (command) {
-      case kMatch: return MatchCommand(machine(), statement);
-      case kReadFrom: return ReadFromCommand(machine(), statement);
-      default: return WriteToCommand(machine(), statement);
-    }
+    CommandHandler handler = command == kMatch      ? MatchCommand
+                             : command == kReadFrom ? ReadFromCommand
+                                                    : WriteToCommand;
+    return t_.RunCommand(handler, args, command);
   }
   Machine& machine() { return t_.machine; }
-  void SetElement(int i, std::string_view text) {
-    machine().vars.StoreStringResult(var_type::kStringElement, i, text);
-  }
-  std::string Element(int i) {
-    return std::string(machine().vars.ReadString(var_type::kStringElement, i));
-  }
-  std::vector<std::string> Elements(int first, int last) {
-    std::vector<std::string> texts;
-    for (int i = first; i <= last; ++i) texts.push_back(Element(i));
-    return texts;
-  }
   std::string Match(const std::string& pattern) {
-    EXPECT_EQ(Run(kMatch, {Str(pattern), Var(machine(), var_type::kString, 0)}),
-              kSuccess);
-    return std::string(machine().vars.ReadString(var_type::kString, 0));
+    EXPECT_EQ(Run(kMatch, {Str(pattern), t_.StringVar(0)}), kSuccess);
+    return t_.String(0);
   }
 
   testing::TestMachine t_;
@@ -62,7 +47,7 @@ struct ErrorCase {
 
 TEST_F(TextFilesTest, RejectsBadArguments) {
   t_.files.files["a.txt"] = "x";
-  const Arg string_var = Var(machine(), var_type::kString, 0);
+  const Arg string_var = t_.StringVar(0);
   const std::vector<ErrorCase> cases = {
       {"read without first", kReadFrom, {Str("a.txt")}, kMissingParameter},
       {"write without anything", kWriteTo, {}, kMissingParameter},
@@ -98,9 +83,9 @@ TEST_F(TextFilesTest, RejectsBadArguments) {
 }
 
 TEST_F(TextFilesTest, WriteToEndsEveryElementWithCrLf) {
-  SetElement(0, "A");
-  SetElement(2, "C \xC3\xA9");
-  SetElement(3, "not written");
+  t_.SetElement(0, "A");
+  t_.SetElement(2, "C \xC3\xA9");
+  t_.SetElement(3, "not written");
   ASSERT_EQ(Run(kWriteTo, {Word("OUT.TXT"), Num(0), Num(2)}), kSuccess);
   EXPECT_EQ(t_.files.files["OUT.TXT"], "A\r\n\r\nC \xC3\xA9\r\n");
   EXPECT_EQ(machine().itemCounter, 4);
@@ -120,7 +105,7 @@ TEST_F(TextFilesTest, WriteToReportsFilesThatCannotBeWritten) {
   EXPECT_EQ(machine().itemCounter, 9);
 
   // A disk that fills up part-way is no success.
-  SetElement(0, "0123456789");
+  t_.SetElement(0, "0123456789");
   t_.files.write_capacity = 5;
   EXPECT_EQ(Run(kWriteTo, {Str("full.txt"), Num(0), Num(1)}), kDosError);
   EXPECT_EQ(machine().itemCounter, 0);
@@ -194,14 +179,14 @@ TEST_F(TextFilesTest, ReadFromLineAndCounterRules) {
   };
   for (const ReadCase& c : cases) {
     t_.files.files["in.txt"] = c.file;
-    for (int i = 0; i < kArraySize; ++i) SetElement(i, "old");
+    for (int i = 0; i < kArraySize; ++i) t_.SetElement(i, "old");
     ASSERT_EQ(Run(kReadFrom, {Str("in.txt"), Num(c.first), Num(c.last)}),
               kSuccess)
         << c.name;
     int stored = static_cast<int>(c.elements.size());
-    EXPECT_EQ(Elements(c.first, c.first + stored - 1), c.elements) << c.name;
+    EXPECT_EQ(t_.Elements(c.first, c.first + stored - 1), c.elements) << c.name;
     if (c.first + stored <= c.last) {
-      EXPECT_EQ(Element(c.first + stored), "old") << c.name;
+      EXPECT_EQ(t_.Element(c.first + stored), "old") << c.name;
     }
     EXPECT_EQ(machine().itemCounter, c.count) << c.name;
   }
@@ -213,14 +198,14 @@ TEST_F(TextFilesTest, ReadFromFillsTheArrayToItsEnd) {
   t_.files.files["big.txt"] = file;
   t_.files.read_chunk = 4096;
   ASSERT_EQ(Run(kReadFrom, {Str("big.txt"), Num(0)}), kSuccess);
-  EXPECT_EQ(Element(0), "0");
-  EXPECT_EQ(Element(999), "999");
+  EXPECT_EQ(t_.Element(0), "0");
+  EXPECT_EQ(t_.Element(999), "999");
   EXPECT_EQ(machine().itemCounter, 1001);
 
   // One line far longer than the array can hold is cut into all of it.
   t_.files.files["big.txt"] = std::string(400000, 'x');
   ASSERT_EQ(Run(kReadFrom, {Str("big.txt"), Num(0)}), kSuccess);
-  EXPECT_EQ(Element(999), std::string(255, 'x'));
+  EXPECT_EQ(t_.Element(999), std::string(255, 'x'));
   EXPECT_EQ(machine().itemCounter, 1001);
 }
 
@@ -228,9 +213,9 @@ TEST_F(TextFilesTest, ElementNumbersWrapIntoTheArray) {
   t_.files.files["in.txt"] = "A\r\nB\r\nC";
   // 1500 is element 500; -999 is element 1.
   ASSERT_EQ(Run(kReadFrom, {Str("in.txt"), Num(1500), Num(501)}), kSuccess);
-  EXPECT_EQ(Elements(500, 501), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(t_.Elements(500, 501), (std::vector<std::string>{"A", "B"}));
   ASSERT_EQ(Run(kReadFrom, {Str("in.txt"), Num(-999), Num(-998)}), kSuccess);
-  EXPECT_EQ(Elements(1, 2), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(t_.Elements(1, 2), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(machine().itemCounter, 3);
 }
 
@@ -265,7 +250,7 @@ TEST_F(TextFilesTest, MatchStoresIntoArrayElements) {
   ASSERT_EQ(Run(kMatch,
                 {Word("*.TXT"), Var(machine(), var_type::kStringElement, 12)}),
             kSuccess);
-  EXPECT_EQ(Element(12), "A.TXT");
+  EXPECT_EQ(t_.Element(12), "A.TXT");
 }
 
 TEST_F(TextFilesTest, JobStartForgetsTheRunningSearch) {

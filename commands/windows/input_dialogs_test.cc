@@ -12,7 +12,6 @@ namespace brisquel {
 namespace {
 
 using testing::Arg;
-using testing::MakeStatement;
 using testing::Num;
 using testing::ShownBox;
 using testing::Str;
@@ -27,31 +26,18 @@ constexpr uint16_t kFileFill = 69;
 class DialogCommandTest : public ::testing::Test {
  protected:
   ResultCode Run(uint16_t command, const std::vector<Arg>& args) {
-    Statement statement = MakeStatement(machine(), command, args);
+    return host_.RunCommand(Handler(command), args, command);
+  }
+  static CommandHandler Handler(uint16_t command) {
     switch (command) {
-      case kInput: return InputCommand(machine(), statement);
-      case kArrayBox: return ArrayBoxCommand(machine(), statement);
-      case kTitleFill: return TitleFillCommand(machine(), statement);
-      default: return FileFillCommand(machine(), statement);
+      case kInput: return InputCommand;
+      case kArrayBox: return ArrayBoxCommand;
+      case kTitleFill: return TitleFillCommand;
+      default: return FileFillCommand;
     }
   }
   Machine& machine() { return host_.machine; }
   void Answer(std::string text) { host_.dialogs.texts.push_back(text); }
-  void SetElement(int i, std::string_view text) {
-    machine().vars.StoreStringResult(var_type::kStringElement, i, text);
-  }
-  std::string Element(int i) {
-    return std::string(machine().vars.ReadString(var_type::kStringElement, i));
-  }
-  // Elements first..last, "" for empty ones.
-  std::vector<std::string> Elements(int first, int last) {
-    std::vector<std::string> texts;
-    for (int i = first; i <= last; ++i) texts.push_back(Element(i));
-    return texts;
-  }
-  Arg StringVar(int index) {
-    return Var(machine(), var_type::kString, static_cast<uint16_t>(index));
-  }
 
   testing::TestMachine host_;
 };
@@ -64,7 +50,7 @@ struct ErrorCase {
 };
 
 TEST_F(DialogCommandTest, RejectsBadArguments) {
-  const Arg string_var = StringVar(0);
+  const Arg string_var = host_.StringVar(0);
   const Arg short_var = Var(machine(), var_type::kInteger, 0);
   const std::vector<ErrorCase> cases = {
       {"input without prompt", kInput, {string_var}, kMissingParameter},
@@ -145,15 +131,15 @@ TEST_F(DialogCommandTest, RejectsBadArguments) {
 TEST_F(DialogCommandTest, InputStoresTheEntryOrEmptyOnCancel) {
   machine().vars.StoreStringResult(var_type::kString, 1, "old");
   Answer("Ada");
-  EXPECT_EQ(Run(kInput, {StringVar(1), Str("Name?")}), kSuccess);
-  EXPECT_EQ(machine().vars.ReadString(var_type::kString, 1), "Ada");
+  EXPECT_EQ(Run(kInput, {host_.StringVar(1), Str("Name?")}), kSuccess);
+  EXPECT_EQ(host_.String(1), "Ada");
 
-  SetElement(5, "old");
+  host_.SetElement(5, "old");
   Answer("!cancel");
   EXPECT_EQ(Run(kInput, {Var(machine(), var_type::kStringElement, 5),
                          Str("Name?"), Str("default"), Str("Who")}),
             kSuccess);
-  EXPECT_EQ(Element(5), "");
+  EXPECT_EQ(host_.Element(5), "");
 
   const std::vector<ShownBox> expected = {{"Name?", "", 0},
                                           {"Name?", "Who", 0}};
@@ -163,17 +149,16 @@ TEST_F(DialogCommandTest, InputStoresTheEntryOrEmptyOnCancel) {
 TEST_F(DialogCommandTest, InputEntryIsCutToTheFieldWithoutBreakingACharacter) {
   // 253 bytes and a two-byte character: 255 bytes, one more than the field.
   Answer(std::string(253, 'a') + "\xC3\xA9");
-  EXPECT_EQ(Run(kInput, {StringVar(0), Str("p")}), kSuccess);
-  EXPECT_EQ(machine().vars.ReadString(var_type::kString, 0),
-            std::string(253, 'a'));
+  EXPECT_EQ(Run(kInput, {host_.StringVar(0), Str("p")}), kSuccess);
+  EXPECT_EQ(host_.String(0), std::string(253, 'a'));
 }
 
 TEST_F(DialogCommandTest, InputOffersTheDefaultText) {
   Answer("!keep");
-  EXPECT_EQ(Run(kInput, {StringVar(0), Str("File?"), Str("C:\\AUTOEXEC.BAT")}),
-            kSuccess);
-  EXPECT_EQ(machine().vars.ReadString(var_type::kString, 0),
-            "C:\\AUTOEXEC.BAT");
+  EXPECT_EQ(
+      Run(kInput, {host_.StringVar(0), Str("File?"), Str("C:\\AUTOEXEC.BAT")}),
+      kSuccess);
+  EXPECT_EQ(host_.String(0), "C:\\AUTOEXEC.BAT");
 }
 
 class ArrayBoxTest : public DialogCommandTest {
@@ -182,16 +167,16 @@ class ArrayBoxTest : public DialogCommandTest {
     // Elements 0..9 with two gaps, in no order.
     const char* texts[] = {"pear", "apple", "",       "fig",  "Banana",
                            "kiwi", "",      "cherry", "date", "lime"};
-    for (int i = 0; i < 10; ++i) SetElement(i, texts[i]);
+    for (int i = 0; i < 10; ++i) host_.SetElement(i, texts[i]);
   }
 };
 
 TEST_F(ArrayBoxTest, CopiesTheChosenEntriesInListOrder) {
-  SetElement(23, "kept");
+  host_.SetElement(23, "kept");
   Answer("pear|apple|cherry");
   EXPECT_EQ(Run(kArrayBox, {Str("Pick fruit"), Num(0), Num(9), Num(20)}),
             kSuccess);
-  EXPECT_EQ(Elements(20, 23),
+  EXPECT_EQ(host_.Elements(20, 23),
             (std::vector<std::string>{"apple", "cherry", "pear", "kept"}));
   EXPECT_EQ(machine().itemCounter, 3);
   EXPECT_EQ(host_.dialogs.shown,
@@ -201,7 +186,7 @@ TEST_F(ArrayBoxTest, CopiesTheChosenEntriesInListOrder) {
 TEST_F(ArrayBoxTest, ListIsSortedWithoutRegardToCase) {
   Answer("apple|Banana|cherry|date|fig|kiwi|lime|pear");
   EXPECT_EQ(Run(kArrayBox, {Num(0), Num(9), Num(100), Num(199)}), kSuccess);
-  EXPECT_EQ(Elements(100, 108),
+  EXPECT_EQ(host_.Elements(100, 108),
             (std::vector<std::string>{"apple", "Banana", "cherry", "date",
                                       "fig", "kiwi", "lime", "pear", ""}));
   EXPECT_EQ(machine().itemCounter, 8);
@@ -210,7 +195,7 @@ TEST_F(ArrayBoxTest, ListIsSortedWithoutRegardToCase) {
 TEST_F(ArrayBoxTest, DestinationRangeLimitsWhatIsStoredNotTheCount) {
   Answer("apple|Banana|cherry|date|fig");
   EXPECT_EQ(Run(kArrayBox, {Num(0), Num(9), Num(20), Num(21)}), kSuccess);
-  EXPECT_EQ(Elements(20, 22),
+  EXPECT_EQ(host_.Elements(20, 22),
             (std::vector<std::string>{"apple", "Banana", ""}));
   EXPECT_EQ(machine().itemCounter, 5);
 }
@@ -222,18 +207,19 @@ TEST_F(ArrayBoxTest, ZeroLastDestinationMeansTheEndOfTheArray) {
   EXPECT_EQ(Run(kArrayBox, {Num(0), Str("Prompt"), Num(9), Str("Caption"),
                             Num(998), Num(0)}),
             kSuccess);
-  EXPECT_EQ(Elements(998, 999), (std::vector<std::string>{"apple", "Banana"}));
-  EXPECT_EQ(Element(0), "pear");
+  EXPECT_EQ(host_.Elements(998, 999),
+            (std::vector<std::string>{"apple", "Banana"}));
+  EXPECT_EQ(host_.Element(0), "pear");
   EXPECT_EQ(host_.dialogs.shown,
             (std::vector<ShownBox>{{"Prompt", "Caption", 0}}));
 }
 
 TEST_F(ArrayBoxTest, ElementNumbersWrapAndNegativeOnesCountFromTheEnd) {
-  SetElement(995, "zebra");
+  host_.SetElement(995, "zebra");
   Answer("zebra|apple");  // apple lies outside the listed range
   // -5 is 995, 1999 is 999, -1 is 999.
   EXPECT_EQ(Run(kArrayBox, {Str("p"), Num(-5), Num(1999), Num(-1)}), kSuccess);
-  EXPECT_EQ(Element(999), "zebra");
+  EXPECT_EQ(host_.Element(999), "zebra");
   EXPECT_EQ(machine().itemCounter, 1);
 }
 
@@ -241,7 +227,7 @@ TEST_F(ArrayBoxTest, CancelLeavesTheArrayAndZeroesTheCount) {
   machine().itemCounter = 9;
   Answer("!cancel");
   EXPECT_EQ(Run(kArrayBox, {Num(0), Num(9), Num(0), Num(9)}), kSuccess);
-  EXPECT_EQ(Element(0), "pear");
+  EXPECT_EQ(host_.Element(0), "pear");
   EXPECT_EQ(machine().itemCounter, 0);
 }
 
@@ -261,7 +247,7 @@ class TitleFillTest : public DialogCommandTest {
     return window;
   }
   std::vector<std::string> Listed() {
-    return Elements(0, machine().itemCounter - 1);
+    return host_.Elements(0, machine().itemCounter - 1);
   }
 };
 
@@ -270,9 +256,9 @@ TEST_F(TitleFillTest, ListsTitledWindowsTopmostFirstWithoutTheMainWindow) {
   hidden.visible = false;
   SetWindows({Window(2, "Notepad - README.TXT"), Window(1, "Brisquel"),
               Window(3, ""), hidden, Window(5, "Clock")});
-  SetElement(3, "kept");
+  host_.SetElement(3, "kept");
   EXPECT_EQ(Run(kTitleFill, {Num(0)}), kSuccess);
-  EXPECT_EQ(Elements(0, 3),
+  EXPECT_EQ(host_.Elements(0, 3),
             (std::vector<std::string>{"Notepad - README.TXT", "Hidden tool",
                                       "Clock", "kept"}));
   EXPECT_EQ(machine().itemCounter, 3);
@@ -282,7 +268,7 @@ TEST_F(TitleFillTest, SwapsAReversedRangeAndStopsAtItsEnd) {
   for (int i = 0; i < 8; ++i)
     desktop().AddWindow("Window " + std::to_string(i));
   EXPECT_EQ(Run(kTitleFill, {Num(10), Num(5)}), kSuccess);
-  EXPECT_EQ(Elements(4, 11),
+  EXPECT_EQ(host_.Elements(4, 11),
             (std::vector<std::string>{"", "Window 7", "Window 6", "Window 5",
                                       "Window 4", "Window 3", "Window 2", ""}));
   EXPECT_EQ(machine().itemCounter, 6);
@@ -291,7 +277,7 @@ TEST_F(TitleFillTest, SwapsAReversedRangeAndStopsAtItsEnd) {
 TEST_F(TitleFillTest, WorksWhenTheMainWindowIsNotListed) {
   SetWindows({Window(7, "Only")});
   EXPECT_EQ(Run(kTitleFill, {Num(-1)}), kSuccess);  // element 999
-  EXPECT_EQ(Element(999), "Only");
+  EXPECT_EQ(host_.Element(999), "Only");
   EXPECT_EQ(machine().itemCounter, 1);
 }
 
@@ -320,7 +306,7 @@ TEST_F(TitleFillTest, LongTitlesAreCutWithoutBreakingACharacter) {
   // 255 bytes ending in a three-byte character.
   desktop().AddWindow(std::string(252, 't') + "\xE2\x82\xAC");
   EXPECT_EQ(Run(kTitleFill, {Num(0), Num(0)}), kSuccess);
-  EXPECT_EQ(Element(0), std::string(252, 't'));
+  EXPECT_EQ(host_.Element(0), std::string(252, 't'));
 }
 
 class FileFillTest : public DialogCommandTest {
@@ -351,11 +337,11 @@ TEST_F(FileFillTest, StoresMatchingPlainFilesSortedByName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern.text);
-    for (int i = 0; i < 10; ++i) SetElement(i, "");
+    for (int i = 0; i < 10; ++i) host_.SetElement(i, "");
     EXPECT_EQ(Run(kFileFill, {c.pattern, Num(0)}), kSuccess);
     std::vector<std::string> expected = c.names;
     expected.resize(10);
-    EXPECT_EQ(Elements(0, 9), expected);
+    EXPECT_EQ(host_.Elements(0, 9), expected);
     EXPECT_EQ(machine().itemCounter, c.names.size());
   }
 }
@@ -379,17 +365,17 @@ TEST_F(FileFillTest, RangeLimitsTheNamesStored) {
     args.insert(args.end(), c.range.begin(), c.range.end());
     EXPECT_EQ(Run(kFileFill, args), kSuccess);
     EXPECT_EQ(machine().itemCounter, c.count);
-    EXPECT_EQ(Elements(c.first_shown, c.last_shown), c.elements);
+    EXPECT_EQ(host_.Elements(c.first_shown, c.last_shown), c.elements);
   }
-  EXPECT_EQ(Element(30), "");
+  EXPECT_EQ(host_.Element(30), "");
 }
 
 TEST_F(FileFillTest, NoMatchIsSuccessWithZeroCount) {
-  SetElement(0, "kept");
+  host_.SetElement(0, "kept");
   machine().itemCounter = 4;
   EXPECT_EQ(Run(kFileFill, {Str("*.XLS"), Num(0)}), kSuccess);
   EXPECT_EQ(machine().itemCounter, 0);
-  EXPECT_EQ(Element(0), "kept");
+  EXPECT_EQ(host_.Element(0), "kept");
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 namespace brisquel {
 namespace {
 
-using testing::MakeStatement;
 using testing::Num;
 
 class MdiCommandsTest : public ::testing::Test {
@@ -27,8 +26,7 @@ class MdiCommandsTest : public ::testing::Test {
   }
 
   ResultCode Run(uint16_t command) {
-    Statement statement = MakeStatement(host_.machine, command, {Num(7)});
-    return MdiHandler(host_.machine, statement);
+    return host_.RunCommand(MdiHandler, {Num(7)}, command);
   }
   testing::FakeDesktop& desktop() { return host_.desktop; }
 

@@ -13,7 +13,6 @@ namespace {
 
 using testing::Arg;
 using testing::Handle;
-using testing::MakeStatement;
 using testing::Num;
 using testing::Str;
 using testing::Word;
@@ -45,9 +44,9 @@ class MenuCommandsTest : public ::testing::Test {
   }
 
   ResultCode Run(uint16_t command, const std::vector<Arg>& args) {
-    Statement statement = MakeStatement(host_.machine, command, args);
-    return command == kChooseMenu ? ChooseMenuHandler(host_.machine, statement)
-                                  : FocusOnHandler(host_.machine, statement);
+    return host_.RunCommand(
+        command == kChooseMenu ? ChooseMenuHandler : FocusOnHandler, args,
+        command);
   }
   testing::FakeDesktop& desktop() { return host_.desktop; }
   std::string Sent(int id) {

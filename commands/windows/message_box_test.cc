@@ -12,7 +12,6 @@ namespace brisquel {
 namespace {
 
 using testing::Arg;
-using testing::MakeStatement;
 using testing::Num;
 using testing::ShownBox;
 using testing::Str;
@@ -28,8 +27,7 @@ constexpr uint16_t kStop = 19;
 class MessageBoxTest : public ::testing::Test {
  protected:
   ResultCode Run(uint16_t command, const std::vector<Arg>& args) {
-    Statement statement = MakeStatement(machine(), command, args);
-    return MessageBoxCommand(machine(), statement);
+    return host_.RunCommand(MessageBoxCommand, args, command);
   }
   Machine& machine() { return host_.machine; }
   const std::vector<ShownBox>& shown() { return host_.dialogs.shown; }
@@ -222,9 +220,8 @@ TEST_F(MessageBoxTest, BoxThatCannotBeShown) {
   EXPECT_EQ(machine().vars.ReadNumber(var_type::kLong, 0), 0);
 
   Press(DialogButton::kFailed);
-  EXPECT_EQ(Run(kQuery, {Var(machine(), var_type::kString, 0)}),
-            kInternalFailure);
-  EXPECT_EQ(machine().vars.ReadString(var_type::kString, 0), "before");
+  EXPECT_EQ(Run(kQuery, {host_.StringVar(0)}), kInternalFailure);
+  EXPECT_EQ(host_.String(0), "before");
 }
 
 TEST_F(MessageBoxTest, AnswerThatCannotBeStoredIsOutOfMemory) {
@@ -233,10 +230,8 @@ TEST_F(MessageBoxTest, AnswerThatCannotBeStoredIsOutOfMemory) {
     ++i;
   }
   machine().vars.WriteNumber(var_type::kInteger, 0, 0);
-  Statement statement =
-      MakeStatement(machine(), kAsk, {Var(machine(), var_type::kString, 4)});
-  EXPECT_EQ(MessageBoxCommand(machine(), statement), kOutOfMemory);
-  EXPECT_EQ(machine().vars.ReadString(var_type::kString, 4), "");
+  EXPECT_EQ(Run(kAsk, {host_.StringVar(4)}), kOutOfMemory);
+  EXPECT_EQ(host_.String(4), "");
 }
 
 }  // namespace

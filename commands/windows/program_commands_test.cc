@@ -13,7 +13,6 @@ namespace {
 
 using testing::Arg;
 using testing::FakeProgramLoader;
-using testing::MakeStatement;
 using testing::Num;
 using testing::Str;
 using testing::Word;
@@ -24,8 +23,7 @@ constexpr uint16_t kRun = 37;
 class ExecuteTest : public ::testing::Test {
  protected:
   ResultCode Run(const std::vector<Arg>& args, uint16_t command = kRun) {
-    Statement statement = MakeStatement(machine(), command, args);
-    return ExecuteCommand(machine(), statement);
+    return host_.RunCommand(ExecuteCommand, args, command);
   }
   Machine& machine() { return host_.machine; }
   FakeProgramLoader& programs() { return host_.programs; }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/windows/bmp_header.h"
+#include "host/bitmap_info.h"
 #include "host/desktop.h"
 #include "host/file_system.h"
 #include "interp/machine.h"

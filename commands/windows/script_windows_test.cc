@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/windows/statement_builder.h"
-#include "commands/windows/test_bitmaps.h"
+#include "host/test_bitmaps.h"
 #include "tests/test_host.h"
 
 namespace brisquel {
@@ -16,20 +16,16 @@ using testing::Arg;
 using testing::BmpSpec;
 using testing::Handle;
 using testing::MakeBmp;
-using testing::MakeStatement;
 using testing::Num;
 using testing::Put32;
 using testing::Str;
 using testing::Var;
 using testing::Word;
 
-using Handler = ResultCode (*)(Machine&, Statement&);
-
 class ScriptWindowTest : public ::testing::Test {
  protected:
-  ResultCode Run(Handler handler, const std::vector<Arg>& args) {
-    Statement statement = MakeStatement(machine(), 0, args);
-    return handler(machine(), statement);
+  ResultCode Run(CommandHandler handler, const std::vector<Arg>& args) {
+    return host_.RunCommand(handler, args);
   }
   Machine& machine() { return host_.machine; }
   testing::FakeDesktop& desktop() { return host_.desktop; }
@@ -127,10 +123,10 @@ TEST_F(ScriptWindowTest, EveryCommandOnAGoneWindowGives105) {
   desktop().DestroyWindow(gone);
   desktop().events.clear();
   host_.files.files["PIC.BMP"] = MakeBmp({});
-  Arg text_var = Var(machine(), var_type::kString, 1);
+  Arg text_var = host_.StringVar(1);
   struct Case {
     const char* name;
-    Handler handler;
+    CommandHandler handler;
     std::vector<Arg> args;
   };
   const std::vector<Case> cases = {
@@ -264,10 +260,9 @@ TEST_F(ScriptWindowTest, GetHandleFailuresLeaveTheVariableAlone) {
 
 TEST_F(ScriptWindowTest, GetTextStoresTheTitleCutWithoutBreakingACharacter) {
   WindowHandle window = desktop().AddWindow("Notepad");
-  ASSERT_EQ(Run(GetTextCommand,
-                {Handle(window), Var(machine(), var_type::kString, 1)}),
+  ASSERT_EQ(Run(GetTextCommand, {Handle(window), host_.StringVar(1)}),
             kSuccess);
-  EXPECT_EQ(machine().vars.ReadString(var_type::kString, 1), "Notepad");
+  EXPECT_EQ(host_.String(1), "Notepad");
 
   // 253 bytes, then a two-byte character that would end at byte 255.
   std::string long_title = std::string(253, 'a') + "\xC3\xA9";
@@ -275,15 +270,14 @@ TEST_F(ScriptWindowTest, GetTextStoresTheTitleCutWithoutBreakingACharacter) {
   ASSERT_EQ(Run(GetTextCommand,
                 {Handle(window), Var(machine(), var_type::kStringElement, 9)}),
             kSuccess);
-  EXPECT_EQ(machine().vars.ReadString(var_type::kStringElement, 9),
-            std::string(253, 'a'));
+  EXPECT_EQ(host_.Element(9), std::string(253, 'a'));
 }
 
 TEST_F(ScriptWindowTest, GetTextAndGetDesktopRefuseBadArguments) {
   WindowHandle window = desktop().AddWindow("Notepad");
   struct Case {
     const char* name;
-    Handler handler;
+    CommandHandler handler;
     std::vector<Arg> args;
     ResultCode code;
   };
@@ -316,7 +310,7 @@ TEST_F(ScriptWindowTest, GetTextAndGetDesktopRefuseBadArguments) {
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.handler, c.args), c.code) << c.name;
   }
-  EXPECT_EQ(machine().vars.ReadString(var_type::kString, 0), "");
+  EXPECT_EQ(host_.String(0), "");
   EXPECT_EQ(HandleIn(var_type::kHandle, 0), 0);
 
   EXPECT_EQ(Run(GetDesktopCommand, {HandleVar(3)}), kSuccess);

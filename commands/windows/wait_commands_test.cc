@@ -15,7 +15,6 @@ namespace {
 
 using testing::Arg;
 using testing::Handle;
-using testing::MakeStatement;
 using testing::Num;
 using testing::ShownBox;
 using testing::Str;
@@ -43,13 +42,11 @@ class WaitCommandsTest : public ::testing::Test {
   }
 
   ResultCode Run(uint16_t command, const std::vector<Arg>& args) {
-    Statement statement = MakeStatement(host_.machine, command, args);
     start_ = host_.clock.ticks;
-    switch (command) {
-      case kWait: return WaitHandler(host_.machine, statement);
-      case kFlash: return FlashHandler(host_.machine, statement);
-      default: return BeepHandler(host_.machine, statement);
-    }
+    CommandHandler handler = command == kWait    ? WaitHandler
+                             : command == kFlash ? FlashHandler
+                                                 : BeepHandler;
+    return host_.RunCommand(handler, args, command);
   }
   // Runs `action` at the first poll at or after `tick`.
   void At(uint32_t tick, std::function<void()> action) {

@@ -13,7 +13,6 @@ namespace {
 
 using testing::Arg;
 using testing::Handle;
-using testing::MakeStatement;
 using testing::Num;
 using testing::Str;
 using testing::Word;
@@ -47,19 +46,14 @@ class WindowCommandsTest : public ::testing::Test {
     desktop().Find(editor_)->rect = Rect{100, 50, 299, 149};
   }
 
-  ResultCode Run(uint16_t command, const std::vector<Arg>& args,
-                 ResultCode (*handler)(Machine&, Statement&)) {
-    Statement statement = MakeStatement(host_.machine, command, args);
-    return handler(host_.machine, statement);
-  }
   ResultCode Show(uint16_t command, const std::vector<Arg>& args) {
-    return Run(command, args, ShowCommandHandler);
+    return host_.RunCommand(ShowCommandHandler, args, command);
   }
   ResultCode MoveSize(uint16_t command, const std::vector<Arg>& args) {
-    return Run(command, args, MoveSizeHandler);
+    return host_.RunCommand(MoveSizeHandler, args, command);
   }
   ResultCode Place(uint16_t command) {
-    return Run(command, {}, PlacementHandler);
+    return host_.RunCommand(PlacementHandler, {}, command);
   }
   testing::FakeDesktop& desktop() { return host_.desktop; }
   Rect RectOf(WindowHandle window) { return desktop().Find(window)->rect; }

@@ -103,6 +103,9 @@ class SimDesktop final : public Desktop {
   bool FillWindow(WindowHandle window, Rgb colour) override;
   bool DrawBitmap(WindowHandle window, int x, int y,
                   std::string_view bmp_file) override;
+  // The fixture's programs open their windows through StartProgram; no
+  // other program's window ever appears here.
+  void ExpectProgramWindow(long, ShowCommand) override {}
 
   // Whether the fixture lists the program that `command_line` starts.
   bool HasProgram(std::string_view command_line) const;

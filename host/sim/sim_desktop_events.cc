@@ -3,6 +3,7 @@
 // programs, menus, script windows and their drawing.
 #include <algorithm>
 
+#include "host/bitmap_info.h"
 #include "host/sim/sim_desktop.h"
 #include "host/sim/sim_trace_text.h"
 
@@ -48,34 +49,6 @@ const char* MdiName(MdiMessage message) {
     case MdiMessage::kIconArrange: return "arrange";
   }
   return "unknown";
-}
-
-uint32_t LittleEndian(std::string_view bytes, size_t offset, size_t width) {
-  uint32_t value = 0;
-  for (size_t i = width; i > 0; --i) {
-    value = value << 8 | static_cast<unsigned char>(bytes[offset + i - 1]);
-  }
-  return value;
-}
-
-// Width and height of a BMP file with a core (12-byte) or an info (40 bytes
-// or more) header whose pixel data start inside the file.
-bool BitmapSize(std::string_view bmp, int32_t* width, int32_t* height) {
-  if (bmp.size() < 26 || bmp[0] != 'B' || bmp[1] != 'M') return false;
-  uint32_t header = LittleEndian(bmp, 14, 4);
-  if (LittleEndian(bmp, 10, 4) >= bmp.size()) return false;
-  if (header == 12) {
-    *width = static_cast<int32_t>(LittleEndian(bmp, 18, 2));
-    *height = static_cast<int32_t>(LittleEndian(bmp, 20, 2));
-  } else if (header >= 40 && bmp.size() >= 14 + size_t{header}) {
-    *width = static_cast<int32_t>(LittleEndian(bmp, 18, 4));
-    *height = static_cast<int32_t>(LittleEndian(bmp, 22, 4));
-    // A negative height marks a top-down bitmap.
-    if (*height < 0 && *height != INT32_MIN) *height = -*height;
-  } else {
-    return false;
-  }
-  return *width > 0 && *height > 0;
 }
 
 }  // namespace
@@ -360,14 +333,11 @@ bool SimDesktop::FillWindow(WindowHandle window, Rgb colour) {
 
 bool SimDesktop::DrawBitmap(WindowHandle window, int x, int y,
                             std::string_view bmp_file) {
-  int32_t width = 0;
-  int32_t height = 0;
-  if (!IsWindow(window) || !BitmapSize(bmp_file, &width, &height)) {
-    return false;
-  }
+  BitmapInfo info;
+  if (!IsWindow(window) || !ReadBitmapInfo(bmp_file, &info)) return false;
   Record("bitmap " + std::to_string(window) + " " + std::to_string(x) + "," +
-         std::to_string(y) + " " + std::to_string(width) + "x" +
-         std::to_string(height));
+         std::to_string(y) + " " + std::to_string(info.width) + "x" +
+         std::to_string(info.height));
   return true;
 }
 

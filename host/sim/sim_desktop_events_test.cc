@@ -4,12 +4,14 @@
 
 #include "host/sim/sim_desktop.h"
 #include "host/sim/sim_test_harness.h"
+#include "host/test_bitmaps.h"
 
 namespace brisquel {
 namespace {
 
 using sim_testing::kFirst;
 using sim_testing::kMain;
+using testing::MakeBmp;
 using Handles = std::vector<WindowHandle>;
 using Records = std::vector<std::string>;
 
@@ -214,30 +216,16 @@ TEST_F(SimDesktopEventsTest, ScriptWindowsLiveUntilDestroyedOrTheirOwnerGoes) {
                            }));
 }
 
-// A 2 x 3 bitmap with a 40-byte header and no pixels to speak of.
-std::string SmallBitmap(int32_t height) {
-  std::string bmp(62, '\0');
-  auto put = [&](size_t at, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) bmp[at + i] = char(value >> (8 * i));
-  };
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  put(2, 62, 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, 2, 4);
-  put(22, static_cast<uint32_t>(height), 4);
-  return bmp;
-}
-
 TEST_F(SimDesktopEventsTest, BitmapsAreDrawnOnlyWhenTheyCanBeDecoded) {
   WindowHandle w = desktop.CreateScriptWindow(Rect{0, 0, 99, 99}, 0);
   TakeRecords();
-  EXPECT_TRUE(desktop.DrawBitmap(w, 3, 4, SmallBitmap(3)));
-  EXPECT_TRUE(desktop.DrawBitmap(w, 0, 0, SmallBitmap(-3)));  // top-down
+  const std::string bitmap = MakeBmp({.width = 2, .height = 3});
+  EXPECT_TRUE(desktop.DrawBitmap(w, 3, 4, bitmap));
+  EXPECT_TRUE(desktop.DrawBitmap(w, 0, 0, MakeBmp({.width = 2, .height = -3})))
+      << "top-down";
   EXPECT_FALSE(desktop.DrawBitmap(w, 0, 0, "just text, not a bitmap at all"));
-  EXPECT_FALSE(desktop.DrawBitmap(w, 0, 0, SmallBitmap(3).substr(0, 30)));
-  EXPECT_FALSE(desktop.DrawBitmap(w, 0, 0, SmallBitmap(0)));
+  EXPECT_FALSE(desktop.DrawBitmap(w, 0, 0, bitmap.substr(0, 30)));
+  EXPECT_FALSE(desktop.DrawBitmap(w, 0, 0, MakeBmp({.width = 2, .height = 0})));
   EXPECT_EQ(TakeRecords(), (Records{"window bitmap 258 3,4 2x3",
                                     "window bitmap 258 0,0 2x3"}));
 }

@@ -165,7 +165,12 @@ std::vector<std::string> ConsoleDialogs::ReadAnswersFile(
     const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
-  if (!in || !(bytes << in.rdbuf())) {
+  // Copying no byte at all counts as a failure, so an empty file (a list of
+  // no answers) is told apart from an unreadable one first.
+  bool read = in && (in.peek() == std::ifstream::traits_type::eof()
+                         ? !in.bad()
+                         : static_cast<bool>(bytes << in.rdbuf()));
+  if (!read) {
     *error = "cannot read answers file \"" + path +
              "\": " + std::strerror(errno != 0 ? errno : EIO);
     return {};

@@ -268,5 +268,17 @@ TEST(ConsoleDialogsTest, ReadsAnswersFilesWithEitherLineEnd) {
   EXPECT_NE(error.find(scratch / "missing"), std::string::npos) << error;
 }
 
+TEST(ConsoleDialogsTest, AnEmptyAnswersFileIsNoAnswersButADirectoryIsNoFile) {
+  testing::ScratchDirectory scratch;
+  testing::WriteFile(scratch / "empty", "");
+  std::string error;
+  EXPECT_TRUE(
+      ConsoleDialogs::ReadAnswersFile(scratch / "empty", &error).empty());
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(
+      ConsoleDialogs::ReadAnswersFile(scratch.path().string(), &error).empty());
+  EXPECT_NE(error.find("cannot read answers file"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace brisquel

@@ -3,7 +3,7 @@
 
 #include <bit>
 
-#include "commands/windows/bmp_header.h"
+#include "host/bitmap_info.h"
 
 namespace brisquel {
 namespace {
@@ -37,13 +37,11 @@ struct Format {
   size_t stride = 0;
 };
 
-void ReadPalette(std::string_view file, uint32_t header_size, Format* format) {
-  bool core = header_size == 12;
-  size_t entry = core ? 3 : 4;
-  size_t count = size_t{1} << format->info.bit_count;
-  if (!core && U32(file, kInfoAt + 32) != 0) count = U32(file, kInfoAt + 32);
-  size_t at = kInfoAt + header_size;
-  for (size_t i = 0; i < count; ++i, at += entry) {
+void ReadPalette(std::string_view file, Format* format) {
+  const BitmapInfo& info = format->info;
+  size_t entry = info.header_size == 12 ? 3 : 4;
+  size_t at = kInfoAt + info.header_size;
+  for (size_t i = 0; i < info.colours; ++i, at += entry) {
     // Entries are blue, green, red.
     format->palette.push_back(Byte(file, at + 2) << 16 |
                               Byte(file, at + 1) << 8 | Byte(file, at));
@@ -52,7 +50,6 @@ void ReadPalette(std::string_view file, uint32_t header_size, Format* format) {
 
 void ReadFormat(std::string_view file, const BitmapInfo& info, Format* format) {
   format->info = info;
-  uint32_t header_size = U32(file, kInfoAt);
   if (info.bit_count == 32) format->masks[0] = 0xFF0000;
   if (info.bit_count == 32) format->masks[1] = 0x00FF00;
   if (info.bit_count == 32) format->masks[2] = 0x0000FF;
@@ -61,8 +58,8 @@ void ReadFormat(std::string_view file, const BitmapInfo& info, Format* format) {
       format->masks[i] = U32(file, kInfoAt + 40 + 4 * i);
     }
   }
-  if (info.bit_count <= 8) ReadPalette(file, header_size, format);
-  format->bits_at = U32(file, 10);
+  if (info.bit_count <= 8) ReadPalette(file, format);
+  format->bits_at = info.bits_offset;
   format->stride =
       (size_t{static_cast<uint32_t>(info.width)} * info.bit_count + 31) / 32 *
       4;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/windows/test_bitmaps.h"
+#include "host/test_bitmaps.h"
 
 namespace brisquel {
 namespace {

@@ -61,7 +61,16 @@ class X11Desktop final : public Desktop, private X11EventListener {
   WindowHandle Owner(WindowHandle window) override;
   std::vector<WindowHandle> ChildWindows(WindowHandle window) override;
   bool SetFocus(WindowHandle window) override;
+  // X11 runs no DOS programs, and other programs' menus and MDI children
+  // are their toolkits' own, out of the X protocol's reach.
+  bool IsDosApplication(WindowHandle) override { return false; }
   bool PostClose(WindowHandle window) override;
+  std::vector<MenuItem> MenuBar(WindowHandle) override { return {}; }
+  bool SendMenuCommand(WindowHandle, int) override { return false; }
+  WindowHandle MdiActiveChild(WindowHandle) override { return 0; }
+  bool PostMdiMessage(WindowHandle, MdiMessage, WindowHandle) override {
+    return false;
+  }
 
   bool FlashWindow(WindowHandle window, bool invert) override;
   void MessageBeep(int type) override;

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -199,12 +198,7 @@ std::unique_ptr<ConsoleHost> ConsoleHost::Create(
     return nullptr;
   }
   std::vector<std::string> answers;
-  std::error_code size_error;
-  // An empty file is a valid list of no answers, which the reader refuses.
-  bool no_answers =
-      std::filesystem::is_regular_file(options.answers, size_error) &&
-      std::filesystem::file_size(options.answers, size_error) == 0;
-  if (!options.answers.empty() && !no_answers) {
+  if (!options.answers.empty()) {
     error->clear();
     answers = ConsoleDialogs::ReadAnswersFile(options.answers, error);
     if (!error->empty()) return nullptr;

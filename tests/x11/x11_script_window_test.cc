@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "commands/windows/test_bitmaps.h"
+#include "host/test_bitmaps.h"
 #include "host/x11/x11_connection.h"
 #include "host/x11/x11_desktop.h"
 #include "interp/window_lookup.h"

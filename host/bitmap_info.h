@@ -1,8 +1,9 @@
-// The checks DISPLAYBITMAP makes on a BMP file before a desktop decodes it:
-// the 14-byte file header, then the bitmap information and pixel data it
-// points to.
-#ifndef BRISQUEL_COMMANDS_WINDOWS_BMP_HEADER_H_
-#define BRISQUEL_COMMANDS_WINDOWS_BMP_HEADER_H_
+// What a BMP file says about its bitmap, checked before anything decodes
+// it: the 14-byte file header, then the bitmap information and pixel data
+// it points to. One set of checks for the command that loads the file and
+// for every desktop that draws it.
+#ifndef BRISQUEL_HOST_BITMAP_INFO_H_
+#define BRISQUEL_HOST_BITMAP_INFO_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,9 @@ struct BitmapInfo {
   bool top_down = false;
   uint16_t bit_count = 0;
   uint32_t compression = 0;  // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
+  uint32_t header_size = 0;  // 12 for a core header
+  uint32_t colours = 0;      // entries in the colour table
+  uint32_t bits_offset = 0;  // of the pixel data, from the start of the file
 };
 
 // True when `file` (a whole BMP file, no longer than its header says) holds
@@ -41,4 +45,4 @@ bool ReadBitmapInfo(std::string_view file, BitmapInfo* info);
 
 }  // namespace brisquel
 
-#endif  // BRISQUEL_COMMANDS_WINDOWS_BMP_HEADER_H_
+#endif  // BRISQUEL_HOST_BITMAP_INFO_H_

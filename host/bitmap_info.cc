@@ -1,4 +1,4 @@
-#include "commands/windows/bmp_header.h"
+#include "host/bitmap_info.h"
 
 namespace brisquel {
 
@@ -55,6 +55,7 @@ bool ReadLayout(std::string_view file, Layout* layout) {
   uint32_t size = U32(file, kInfoAt);
   if (file.size() < kInfoAt + uint64_t{size}) return false;
   BitmapInfo& info = layout->info;
+  info.header_size = size;
   uint64_t colours = 0;
   if (size == kCoreHeaderSize) {
     layout->core = true;
@@ -63,6 +64,7 @@ bool ReadLayout(std::string_view file, Layout* layout) {
     layout->planes = U16(file, kInfoAt + 8);
     info.bit_count = U16(file, kInfoAt + 10);
     if (!ColourCount(info.bit_count, 0, &colours)) return false;
+    info.colours = static_cast<uint32_t>(colours);
     layout->table_end = kInfoAt + size + colours * 3;
     return true;
   }
@@ -76,6 +78,7 @@ bool ReadLayout(std::string_view file, Layout* layout) {
   if (!ColourCount(info.bit_count, U32(file, kInfoAt + 32), &colours)) {
     return false;
   }
+  info.colours = static_cast<uint32_t>(colours);
   // The plain info header keeps its three masks after itself.
   uint64_t masks = size == 40 && info.compression == kBitFields ? 12 : 0;
   layout->table_end = kInfoAt + size + masks + colours * 4;
@@ -141,6 +144,7 @@ bool ReadBitmapInfo(std::string_view file, BitmapInfo* info) {
       header.bits_offset + pixels > file.size()) {
     return false;
   }
+  layout.info.bits_offset = header.bits_offset;
   *info = layout.info;
   return true;
 }

@@ -1,4 +1,4 @@
-#include "commands/windows/bmp_header.h"
+#include "host/bitmap_info.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/windows/test_bitmaps.h"
+#include "host/test_bitmaps.h"
 
 namespace brisquel {
 namespace {
@@ -16,7 +16,7 @@ using testing::MakeBmp;
 using testing::Put16;
 using testing::Put32;
 
-TEST(BmpHeaderTest, ReadsTheFileHeaderLittleEndian) {
+TEST(BitmapInfoTest, ReadsTheFileHeaderLittleEndian) {
   std::string file = MakeBmp({.width = 3, .height = 1});
   Put32(&file, 2, 0x01020304);
   BmpFileHeader header;
@@ -29,36 +29,45 @@ TEST(BmpHeaderTest, ReadsTheFileHeaderLittleEndian) {
   EXPECT_FALSE(ReadBmpFileHeader("Hello, this is a text file", &header));
 }
 
-TEST(BmpHeaderTest, AcceptsTheCommonKindsOfBitmap) {
+TEST(BitmapInfoTest, AcceptsTheCommonKindsOfBitmap) {
   struct Case {
     const char* name;
     BmpSpec spec;
+    uint32_t colours;  // in the table
   };
   const std::vector<Case> cases = {
-      {"24-bit, rows padded", {.width = 3, .height = 2}},
-      {"1-bit with its two colours", {.width = 9, .bit_count = 1}},
-      {"4-bit", {.bit_count = 4}},
-      {"8-bit with a short table", {.bit_count = 8, .colours_used = 3}},
-      {"16-bit", {.bit_count = 16}},
-      {"32-bit top-down", {.height = -2, .bit_count = 32}},
-      {"bit fields after the info header", {.bit_count = 16, .compression = 3}},
-      {"core header", {.bit_count = 8, .header_size = 12}},
-      {"version 5 header", {.bit_count = 32, .header_size = 124}},
-      {"RLE8", {.bit_count = 8, .compression = 1, .image_size = 6}},
-      {"RLE4", {.bit_count = 4, .compression = 2, .image_size = 4}},
+      {"24-bit, rows padded", {.width = 3, .height = 2}, 0},
+      {"1-bit with its two colours", {.width = 9, .bit_count = 1}, 2},
+      {"4-bit", {.bit_count = 4}, 16},
+      {"8-bit with a short table", {.bit_count = 8, .colours_used = 3}, 3},
+      {"16-bit", {.bit_count = 16}, 0},
+      {"32-bit top-down", {.height = -2, .bit_count = 32}, 0},
+      {"bit fields after the info header",
+       {.bit_count = 16, .compression = 3},
+       0},
+      {"core header", {.bit_count = 8, .header_size = 12}, 256},
+      {"version 5 header", {.bit_count = 32, .header_size = 124}, 0},
+      {"RLE8", {.bit_count = 8, .compression = 1, .image_size = 6}, 256},
+      {"RLE4", {.bit_count = 4, .compression = 2, .image_size = 4}, 16},
   };
   for (const Case& c : cases) {
+    const std::string file = MakeBmp(c.spec);
     BitmapInfo info;
-    EXPECT_TRUE(ReadBitmapInfo(MakeBmp(c.spec), &info)) << c.name;
+    EXPECT_TRUE(ReadBitmapInfo(file, &info)) << c.name;
     EXPECT_EQ(info.width, c.spec.width) << c.name;
     EXPECT_EQ(info.height, c.spec.height < 0 ? -c.spec.height : c.spec.height)
         << c.name;
     EXPECT_EQ(info.top_down, c.spec.height < 0) << c.name;
     EXPECT_EQ(info.bit_count, c.spec.bit_count) << c.name;
+    EXPECT_EQ(info.header_size, c.spec.header_size) << c.name;
+    EXPECT_EQ(info.colours, c.colours) << c.name;
+    BmpFileHeader header;
+    ASSERT_TRUE(ReadBmpFileHeader(file, &header));
+    EXPECT_EQ(info.bits_offset, header.bits_offset) << c.name;
   }
 }
 
-TEST(BmpHeaderTest, RefusesBitmapsThatCannotBeBuilt) {
+TEST(BitmapInfoTest, RefusesBitmapsThatCannotBeBuilt) {
   using Change = std::function<void(std::string*)>;
   struct Case {
     const char* name;
