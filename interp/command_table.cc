@@ -10,6 +10,7 @@
 #include "commands/system/key_capture.h"
 #include "commands/system/key_commands.h"
 #include "commands/system/mouse_command.h"
+#include "commands/system/playsound_command.h"
 #include "commands/system/profile_commands.h"
 #include "commands/system/text_files.h"
 #include "commands/windows/commfilebox.h"
@@ -77,7 +78,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands = {{
     {"CHDIR", ChangeDirectoryCommand},  // 41
     {"CD", ChangeDirectoryCommand},
     {"GETKEY", GetKeyHandler},
-    {"PLAYSOUND", NotAvailableYet},
+    {"PLAYSOUND", PlaySoundCommand},
     {"RD", RemoveDirectoryCommand},
     {"RMDIR", RemoveDirectoryCommand},
     {"REMOVE", RemoveDirectoryCommand},

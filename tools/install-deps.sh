@@ -7,6 +7,9 @@ packages=(
   # build
   build-essential cmake ninja-build g++ git ca-certificates
   nlohmann-json3-dev libx11-dev libxtst-dev qt6-base-dev
+  # sound: the event-sound library's header (it is loaded at run time, not
+  # linked), its PulseAudio/PipeWire driver and the desktop's sound theme
+  libcanberra-dev libcanberra0 libcanberra-pulse sound-theme-freedesktop
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev python3
   clang libclang-rt-14-dev
@@ -15,6 +18,8 @@ packages=(
   # peers of the X11 desktop tests: windows to act on, tools that read back
   # or press keys, the clipboard, the lock lights, the screenshot
   xterm xdotool xclip x11-xserver-utils x11-xkb-utils imagemagick
+  # the sound tests run against their own sound server
+  pulseaudio pulseaudio-utils
 )
 
 as_root=()

@@ -9,6 +9,7 @@
 
 #include "host/sim/sim_clock.h"
 #include "host/sim/sim_fixture_reader.h"
+#include "interp/text.h"
 
 namespace brisquel {
 namespace {
@@ -117,6 +118,40 @@ bool ReadSystem(FixtureReader& reader, const FixtureJson& value,
          reader.Number(*v, "system.winflags", 0, 65535, &fixture->win_flags);
 }
 
+bool ReadSounds(FixtureReader& reader, const FixtureJson& value,
+                std::vector<SimSoundEntry>* sounds) {
+  if (!value.is_object()) {
+    return reader.Fail("sound.sounds",
+                       "expected an object of names and milliseconds");
+  }
+  for (const auto& [name, length] : value.items()) {
+    std::string path = FixtureReader::Join("sound.sounds", name);
+    if (name.empty()) return reader.Fail("sound.sounds", "a name is empty");
+    for (const SimSoundEntry& known : *sounds) {
+      if (EqualsIgnoreCase(known.name, name)) {
+        return reader.Fail(path, "given twice (names ignore case)");
+      }
+    }
+    SimSoundEntry sound{name, 0};
+    if (!reader.Ticks(length, path, &sound.milliseconds)) return false;
+    sounds->push_back(std::move(sound));
+  }
+  return true;
+}
+
+bool ReadSound(FixtureReader& reader, const FixtureJson& value,
+               SimSoundFixture* sound) {
+  if (!reader.Object(value, "sound", {"library", "entry", "sounds"})) {
+    return false;
+  }
+  const FixtureJson* v = FixtureMember(value, "library");
+  if (v && !reader.Bool(*v, "sound.library", &sound->library)) return false;
+  v = FixtureMember(value, "entry");
+  if (v && !reader.Bool(*v, "sound.entry", &sound->entry)) return false;
+  v = FixtureMember(value, "sounds");
+  return !v || ReadSounds(reader, *v, &sound->sounds);
+}
+
 bool ReadScreen(FixtureReader& reader, const FixtureJson& value,
                 SimFixture* fixture) {
   bool ok = value.is_array() && value.size() == 2;
@@ -142,7 +177,7 @@ bool ReadTop(FixtureReader& reader, const FixtureJson& root,
   if (!reader.Object(root, "",
                      {"screen", "clock", "tick_count", "lights",
                       "break_at_tick", "end_session", "system", "main_window",
-                      "windows", "programs", "clipboard"})) {
+                      "windows", "programs", "clipboard", "sound"})) {
     return false;
   }
   if (const FixtureJson* v = FixtureMember(root, "screen")) {
@@ -173,7 +208,12 @@ bool ReadTop(FixtureReader& reader, const FixtureJson& root,
     if (!ReadLights(reader, *v, &fixture->lights)) return false;
   }
   if (const FixtureJson* v = FixtureMember(root, "system")) {
+    fixture->has_system = true;
     if (!ReadSystem(reader, *v, fixture)) return false;
+  }
+  if (const FixtureJson* v = FixtureMember(root, "sound")) {
+    fixture->has_sound = true;
+    if (!ReadSound(reader, *v, &fixture->sound)) return false;
   }
   if (const FixtureJson* v = FixtureMember(root, "clipboard")) {
     if (!v->is_string()) return reader.Fail("clipboard", "expected a text");

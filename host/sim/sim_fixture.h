@@ -69,6 +69,18 @@ struct SimMainWindowEntry {
   bool active = false;
 };
 
+// A sound the built-in library knows, by the name a script gives it.
+struct SimSoundEntry {
+  std::string name;  // matched without regard to case
+  uint32_t milliseconds = 0;
+};
+
+struct SimSoundFixture {
+  bool library = true;  // false: start-up finds no library (handle 2)
+  bool entry = true;    // the library has its sound-playing entry
+  std::vector<SimSoundEntry> sounds;
+};
+
 struct SimFixture {
   int screen_width = 640;
   int screen_height = 480;
@@ -84,6 +96,13 @@ struct SimFixture {
   std::vector<SimWindowEntry> windows;  // Z order, topmost first
   std::vector<SimProgramEntry> programs;
   std::optional<std::string> clipboard;  // its text; unset: no text
+  // Whether the fixture has a "system" object: only then do the system
+  // keywords report its made-up facts instead of the machine's.
+  bool has_system = false;
+  // Whether it has a "sound" object: only then is the built-in sound library
+  // the one scripts use.
+  bool has_sound = false;
+  SimSoundFixture sound;
 };
 
 // Fills `fixture` from the JSON text. On failure returns false with

@@ -8,7 +8,8 @@ SimHost::SimHost(Trace& trace, BreakKey* terminal_break,
       keyboard_(trace, desktop_),
       mouse_(trace, desktop_),
       break_key_(clock_, terminal_break),
-      system_(std::move(windows_directory), std::move(system_directory)) {}
+      system_(std::move(windows_directory), std::move(system_directory)),
+      sound_(clock_, trace) {}
 
 bool SimHost::Load(const SimFixture& fixture, std::string* error) {
   if (fixture.clock) clock_.SetStart(*fixture.clock);
@@ -17,6 +18,7 @@ bool SimHost::Load(const SimFixture& fixture, std::string* error) {
   if (fixture.break_at_tick) break_key_.SetBreakAt(*fixture.break_at_tick);
   system_.SetWinFlags(fixture.win_flags);
   system_.SetVersions(fixture.windows_version, fixture.dos_version);
+  sound_.Load(fixture.sound);
   return desktop_.Load(fixture, error);
 }
 

@@ -1,6 +1,6 @@
 // The built-in desktop's services in one bundle, set up from a fixture: the
-// clock, the desktop, the keyboard, the mouse, the Break key and the system
-// facts.
+// clock, the desktop, the keyboard, the mouse, the Break key, the system
+// facts and the sound library.
 // Dialogs, profiles and files come from elsewhere.
 #ifndef BRISQUEL_HOST_SIM_SIM_HOST_H_
 #define BRISQUEL_HOST_SIM_SIM_HOST_H_
@@ -14,6 +14,7 @@
 #include "host/sim/sim_fixture.h"
 #include "host/sim/sim_keyboard.h"
 #include "host/sim/sim_mouse.h"
+#include "host/sim/sim_sound.h"
 #include "host/sim/sim_system_info.h"
 #include "host/trace.h"
 
@@ -37,6 +38,7 @@ class SimHost {
   SimMouse& mouse() { return mouse_; }
   SimBreakKey& break_key() { return break_key_; }
   SimSystemInfo& system() { return system_; }
+  SimSound& sound() { return sound_; }
 
  private:
   SimClock clock_;
@@ -45,6 +47,7 @@ class SimHost {
   SimMouse mouse_;
   SimBreakKey break_key_;
   SimSystemInfo system_;
+  SimSound sound_;
 };
 
 }  // namespace brisquel

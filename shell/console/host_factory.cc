@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "host/answer_queue.h"
@@ -21,6 +20,7 @@
 #include "host/sim/sim_clipboard.h"
 #include "host/sim/sim_fixture.h"
 #include "host/sim/sim_host.h"
+#include "host/sound/canberra_sound.h"
 #include "host/terminal/console_dialogs.h"
 #include "host/terminal/signal_break_key.h"
 #include "host/x11/x11_break_key.h"
@@ -92,14 +92,6 @@ struct X11Services {
   SystemClock clock;
 };
 
-// Whether the fixture describes the system itself: only then do the
-// system keywords report its made-up facts instead of this machine's.
-bool FixtureHasSystem(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
-  return json.is_object() && json.contains("system");
-}
-
 std::unique_ptr<std::ostream> OpenTrace(const std::string& path,
                                         std::string* error) {
   auto out =
@@ -116,7 +108,7 @@ class ConsoleHostImpl final : public ConsoleHost {
   ConsoleHostImpl(const ConsoleHostOptions& options,
                   std::unique_ptr<std::ostream> trace_out,
                   std::vector<std::string> answers, const std::string& config,
-                  DriveMap drives, bool fixture_system,
+                  DriveMap drives, bool fixture_system, bool fixture_sound,
                   std::unique_ptr<X11Connection> x11_connection)
       : trace_(trace_out ? Trace(std::move(trace_out)) : Trace()),
         answers_(std::move(answers)),
@@ -136,6 +128,18 @@ class ConsoleHostImpl final : public ConsoleHost {
         posix_programs_(files_),
         programs_(sim_.desktop(), posix_programs_),
         clipboard_(trace_),
+        // The fixture's sounds stand in for the system's sound library,
+        // which is looked up here, once, and released with the host.
+        real_sound_(
+            fixture_sound
+                ? nullptr
+                : LoadSoundLibrary(SoundServices{
+                      files_, profiles_,
+                      fixture_system ? static_cast<SystemInfo&>(sim_.system())
+                                     : posix_system_,
+                      trace_,
+                      x11_ ? static_cast<BreakKey*>(&x11_->break_key)
+                           : &sim_.break_key()})),
         host_{dialogs_,
               x11_ ? static_cast<BreakKey&>(x11_->break_key) : sim_.break_key(),
               x11_ ? static_cast<Clock&>(x11_->clock) : sim_.clock(),
@@ -149,7 +153,8 @@ class ConsoleHostImpl final : public ConsoleHost {
               x11_ ? static_cast<ProgramLoader&>(posix_programs_) : programs_,
               x11_ ? static_cast<Clipboard&>(x11_->clipboard) : clipboard_,
               x11_ ? static_cast<Mouse&>(x11_->mouse) : sim_.mouse(),
-              sound_} {
+              real_sound_ ? *real_sound_
+                          : static_cast<SoundLibrary&>(sim_.sound())} {
     // Key waits take the keys a user presses from the same answers.
     sim_.keyboard().SetKeySource({&answers_, options.terminal_in, options.err});
   }
@@ -184,7 +189,7 @@ class ConsoleHostImpl final : public ConsoleHost {
   PosixProgramLoader posix_programs_;
   BuiltInProgramLoader programs_;
   SimClipboard clipboard_;
-  MissingSoundLibrary sound_;
+  std::unique_ptr<SoundLibrary> real_sound_;  // null: the fixture's
   Host host_;  // last: it refers to all of the above
 };
 
@@ -213,8 +218,8 @@ std::unique_ptr<ConsoleHost> ConsoleHost::Create(
                            : options.config_directory;
   DriveMap drives;
   if (!LoadDriveMap(config, &drives, error)) return nullptr;
-  bool fixture_system = !options.desktop_fixture.empty() &&
-                        FixtureHasSystem(options.desktop_fixture);
+  bool fixture_system = fixture.has_system;
+  bool fixture_sound = fixture.has_sound;
   std::unique_ptr<X11Connection> x11;
   if (options.x11) {
     x11 = X11Connection::Open(options.display, error);
@@ -222,7 +227,7 @@ std::unique_ptr<ConsoleHost> ConsoleHost::Create(
   }
   auto host = std::make_unique<ConsoleHostImpl>(
       options, std::move(trace_out), std::move(answers), config,
-      std::move(drives), fixture_system, std::move(x11));
+      std::move(drives), fixture_system, fixture_sound, std::move(x11));
   if (!options.desktop_fixture.empty() &&
       !host->LoadFixture(fixture, options.desktop_fixture, error)) {
     return nullptr;
