@@ -69,10 +69,10 @@ void Serve(X11Connection& x, const ClipboardAtoms& atoms, XWindowId window,
 [[noreturn]] void RunKeeper(int ready, const std::string& display_name,
                             const std::string& text) {
   Detach(ready);
-  XSetIOErrorHandler(EndOnLostServer);
   std::string error;
   std::unique_ptr<X11Connection> x = X11Connection::Open(display_name, &error);
   if (!x) _exit(1);
+  XSetIOErrorHandler(EndOnLostServer);
   ClipboardAtoms atoms(*x);
   Display* d = x->display();
   Window window = XCreateSimpleWindow(d, x->root(), -10, -10, 1, 1, 0, 0, 0);

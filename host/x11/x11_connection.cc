@@ -2,6 +2,7 @@
 #include "host/x11/x11_connection.h"
 
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <type_traits>
@@ -20,6 +21,16 @@ int first_error_code = 0;
 int RecordError(Display*, XErrorEvent* event) {
   if (first_error_code == 0) first_error_code = event->error_code;
   return 0;
+}
+
+// Xlib cannot go on once the server is gone and ends the process when this
+// returns; say so in words instead of its "fatal IO error" report.
+int ReportLostServer(Display*) {
+  static constexpr char kMessage[] =
+      "brisquel: the connection to the X server was lost; the job ends.\n";
+  ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  static_cast<void>(written);
+  _exit(1);
 }
 
 }  // namespace
@@ -48,6 +59,7 @@ std::unique_ptr<X11Connection> X11Connection::Open(
     return nullptr;
   }
   XSetErrorHandler(RecordError);
+  XSetIOErrorHandler(ReportLostServer);
   return std::unique_ptr<X11Connection>(new X11Connection(display));
 }
 
