@@ -434,6 +434,22 @@ TEST(ExampleTest, HelloTourRunsCleanly) {
   }
 }
 
+// Whether a sound server runs or not, the sound example reaches its end
+// without an error dialog.
+TEST(ExampleTest, SoundExampleRunsCleanly) {
+  RunResult result =
+      RunScriptFile(fs::path(BRISQUEL_SOURCE_DIR) / "examples" / "sound.bsq");
+  ASSERT_TRUE(result.failure.empty()) << result.failure;
+  EXPECT_EQ(result.exit_status, 0) << result.stderr_text;
+  EXPECT_NE(result.stderr_text.find("Done."), std::string::npos)
+      << result.stderr_text;
+  for (std::string_view unwanted :
+       {"Continue with next line?", "Fatal Error", "warning"}) {
+    EXPECT_EQ(result.stderr_text.find(unwanted), std::string::npos)
+        << result.stderr_text;
+  }
+}
+
 std::vector<std::string> AllScripts() {
   std::vector<std::string> scripts;
   std::error_code error;
