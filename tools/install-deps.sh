@@ -7,6 +7,9 @@ packages=(
   # build
   build-essential cmake ninja-build g++ git ca-certificates
   nlohmann-json3-dev libx11-dev libxtst-dev qt6-base-dev
+  # script-window text (found through pkg-config); the fonts are listed
+  # with the desktop tests below
+  pkg-config libxft-dev libxrender-dev libfontconfig-dev
   # sound: the event-sound library's header (it is loaded at run time, not
   # linked), its PulseAudio/PipeWire driver and the desktop's sound theme
   libcanberra-dev libcanberra0 libcanberra-pulse sound-theme-freedesktop

@@ -5,7 +5,6 @@
 #include <X11/Xlib.h>
 
 #include <array>
-#include <cstdint>
 
 namespace brisquel {
 namespace {
@@ -59,32 +58,6 @@ bool WriteText(Display* display, const ClipboardAtoms& atoms,
   return true;
 }
 
-// Appends the code point starting at `at`, or 0xFFFD for a broken sequence;
-// returns the bytes it took.
-size_t DecodeUtf8(std::string_view text, size_t at, uint32_t* code) {
-  unsigned char lead = static_cast<unsigned char>(text[at]);
-  size_t length = lead < 0x80       ? 1
-                  : lead >> 5 == 6  ? 2
-                  : lead >> 4 == 14 ? 3
-                  : lead >> 3 == 30 ? 4
-                                    : 0;
-  if (length == 0 || at + length > text.size()) {
-    *code = 0xFFFD;
-    return 1;
-  }
-  uint32_t value = length == 1 ? lead : lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    unsigned char next = static_cast<unsigned char>(text[at + i]);
-    if (next >> 6 != 2) {
-      *code = 0xFFFD;
-      return 1;
-    }
-    value = value << 6 | (next & 0x3F);
-  }
-  *code = value;
-  return length;
-}
-
 }  // namespace
 
 ClipboardAtoms::ClipboardAtoms(X11Connection& x)
@@ -121,30 +94,6 @@ std::string FromX11Text(std::string_view x11_text) {
       out += '\r';
     }
     out += x11_text[i];
-  }
-  return out;
-}
-
-std::string Utf8ToLatin1(std::string_view utf8) {
-  std::string out;
-  for (size_t at = 0; at < utf8.size();) {
-    uint32_t code = 0;
-    at += DecodeUtf8(utf8, at, &code);
-    out += code <= 0xFF ? static_cast<char>(code) : '?';
-  }
-  return out;
-}
-
-std::string Latin1ToUtf8(std::string_view latin1) {
-  std::string out;
-  for (char c : latin1) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      out += c;
-    } else {
-      out += static_cast<char>(0xC0 | byte >> 6);
-      out += static_cast<char>(0x80 | (byte & 0x3F));
-    }
   }
   return out;
 }

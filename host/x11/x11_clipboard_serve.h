@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/x11/latin1.h"  // the conversions of the STRING target
 #include "host/x11/x11_connection.h"
 
 namespace brisquel {
@@ -30,9 +31,6 @@ struct ClipboardAtoms {
 std::string ToX11Text(std::string_view script_text);
 // A lone LF becomes CR LF (a CR LF already there stays as it is).
 std::string FromX11Text(std::string_view x11_text);
-// Characters beyond Latin-1, and broken sequences, become '?'.
-std::string Utf8ToLatin1(std::string_view utf8);
-std::string Latin1ToUtf8(std::string_view latin1);
 
 // Answers `event` (a SelectionRequest for a selection we own) with `text`
 // in X11 form: TARGETS, UTF8_STRING, the text/plain UTF-8 target, TEXT and

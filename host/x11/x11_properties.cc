@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "host/x11/latin1.h"
+
 namespace brisquel {
 namespace {
 
@@ -30,19 +32,6 @@ bool ReadRaw(X11Connection& x, ::Window window, Atom property,
       &raw->type, &raw->format, &raw->count, &after, &raw->data);
   return status == Success && trap.Result() == X11Result::kOk &&
          raw->type != None;
-}
-
-std::string Latin1ToUtf8(const std::string& latin1) {
-  std::string utf8;
-  for (unsigned char c : latin1) {
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return utf8;
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
-#include <string>
 
 #include "host/x11/bmp_pixels.h"
 
@@ -18,22 +17,6 @@ namespace {
 // Drawn by us inside the window: reparenting window managers take away the
 // border X draws itself.
 constexpr int kBorder = 1;
-
-// The core fonts speak Latin-1; what lies beyond shows as '?'.
-std::string Utf8ToLatin1(std::string_view text) {
-  std::string latin1;
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      latin1 += static_cast<char>(c);
-    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
-      latin1 += static_cast<char>(((c & 0x03) << 6) | (text[++i] & 0x3F));
-    } else if (c >= 0xC0) {
-      latin1 += '?';
-    }
-  }
-  return latin1;
-}
 
 void SetNames(X11Connection& x, ::Window window) {
   const char* title = "UserWindow";
@@ -83,15 +66,14 @@ unsigned long TrueColorPixel(const Visual& visual, Rgb colour) {
 
 }  // namespace
 
-X11ScriptWindows::X11ScriptWindows(X11Connection& connection) : x_(connection) {
-  font_ = XLoadQueryFont(x_.display(), "fixed");
+X11ScriptWindows::X11ScriptWindows(X11Connection& connection)
+    : x_(connection), text_(connection.display()) {
   x_.AddListener(this);
 }
 
 X11ScriptWindows::~X11ScriptWindows() {
   x_.RemoveListener(this);
   while (!windows_.empty()) Destroy(windows_.begin()->first);
-  if (font_ != nullptr) XFreeFont(x_.display(), font_);
   XFlush(x_.display());
 }
 
@@ -118,7 +100,6 @@ X11ScriptWindows::~X11ScriptWindows() {
     XDestroyWindow(d, window);
     return 0;
   }
-  if (font_ != nullptr) XSetFont(d, backing.gc, font_->fid);
   XSetForeground(d, backing.gc, WhitePixel(d, screen));
   XFillRectangle(d, backing.pixmap, backing.gc, 0, 0,
                  static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -127,9 +108,7 @@ X11ScriptWindows::~X11ScriptWindows() {
                  static_cast<unsigned>(width - 1),
                  static_cast<unsigned>(height - 1));
   // Drawing from here on stays inside the border.
-  XRectangle client{kBorder, kBorder,
-                    static_cast<unsigned short>(width - 2 * kBorder),
-                    static_cast<unsigned short>(height - 2 * kBorder)};
+  XRectangle client = ClientArea(backing);
   XSetClipRectangles(d, backing.gc, 0, 0, &client, 1, Unsorted);
   SetNames(x_, window);
   SetFrameHints(x_, window, rect);
@@ -193,20 +172,18 @@ unsigned long X11ScriptWindows::PixelOf(Rgb colour) {
   return xcolour.pixel;
 }
 
+XRectangle X11ScriptWindows::ClientArea(const Backing& backing) {
+  return XRectangle{kBorder, kBorder,
+                    static_cast<unsigned short>(backing.width - 2 * kBorder),
+                    static_cast<unsigned short>(backing.height - 2 * kBorder)};
+}
+
 bool X11ScriptWindows::DrawText(::Window window, int x, int y,
                                 std::string_view text) {
   auto found = windows_.find(window);
   if (found == windows_.end()) return false;
   Backing& b = found->second;
-  Display* d = x_.display();
-  int screen = DefaultScreen(d);
-  std::string latin1 = Utf8ToLatin1(text);
-  int ascent = font_ != nullptr ? font_->ascent : 10;
-  XSetForeground(d, b.gc, BlackPixel(d, screen));
-  XSetBackground(d, b.gc, WhitePixel(d, screen));
-  // Opaque, as text is drawn on a window by default; y is its top.
-  XDrawImageString(d, b.pixmap, b.gc, x + kBorder, y + kBorder + ascent,
-                   latin1.data(), static_cast<int>(latin1.size()));
+  text_.Draw(b.pixmap, b.gc, ClientArea(b), x + kBorder, y + kBorder, text);
   Show(window, b);
   return true;
 }

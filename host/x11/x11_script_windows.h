@@ -12,6 +12,7 @@
 
 #include "host/desktop.h"
 #include "host/x11/x11_connection.h"
+#include "host/x11/x11_script_text.h"
 
 namespace brisquel {
 
@@ -47,10 +48,12 @@ class X11ScriptWindows final : private X11EventListener {
   void HandleEvent(const XEvent& event) override;
   void Show(::Window window, const Backing& backing);
   void Free(::Window window);
+  // Where drawing may go: inside the border.
+  static XRectangle ClientArea(const Backing& backing);
   unsigned long PixelOf(Rgb colour);
 
   X11Connection& x_;
-  XFontStruct* font_ = nullptr;
+  X11ScriptText text_;
   std::map<::Window, Backing> windows_;
 };
 

@@ -1,9 +1,11 @@
-// Script windows on a real X server: created, drawn into, kept when
-// covered, destroyed alone or with their owner.
+// Script windows on a real X server: created, drawn into (text in any
+// script), kept when covered, destroyed alone or with their owner.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/test_bitmaps.h"
 #include "host/x11/x11_connection.h"
@@ -64,6 +66,63 @@ class X11ScriptWindowTest : public ::testing::Test {
     XQueryColor(d, DefaultColormap(d, DefaultScreen(d)), &colour);
     return (colour.red >> 8) << 16 | (colour.green >> 8) << 8 |
            (colour.blue >> 8);
+  }
+
+  // What the screen shows of a part of the window, 0xRRGGBB row by row:
+  // read from the root, so that a window over it counts (the server may
+  // keep a covered window's own contents).
+  std::vector<long> OnScreen(WindowHandle window, int x, int y, int width,
+                             int height) {
+    Display* d = connection_->display();
+    X11ErrorTrap trap(d);
+    int left = 0;
+    int top = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(d, desktop_->XWindow(window), DefaultRootWindow(d), x,
+                          y, &left, &top, &child);
+    XImage* image = XGetImage(
+        d, DefaultRootWindow(d), left, top, static_cast<unsigned>(width),
+        static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    std::vector<XColor> colours;
+    for (int row = 0; row < height; ++row) {
+      for (int column = 0; column < width; ++column) {
+        colours.push_back(XColor{});
+        colours.back().pixel = XGetPixel(image, column, row);
+      }
+    }
+    XDestroyImage(image);
+    XQueryColors(d, DefaultColormap(d, DefaultScreen(d)), colours.data(),
+                 static_cast<int>(colours.size()));
+    std::vector<long> rgb;
+    for (const XColor& c : colours) {
+      rgb.push_back((c.red >> 8) << 16 | (c.green >> 8) << 8 | (c.blue >> 8));
+    }
+    return rgb;
+  }
+
+  // The text-dark pixels ('#', the rest '.') of a part of the window on
+  // screen, a row a line.
+  std::string DarkPixels(WindowHandle window, int x, int y, int width,
+                         int height) {
+    std::string dark;
+    std::vector<long> rgb = OnScreen(window, x, y, width, height);
+    for (size_t i = 0; i < rgb.size(); ++i) {
+      bool is_dark = (rgb[i] & 0x808080) == 0;
+      dark += is_dark ? '#' : '.';
+      if ((i + 1) % static_cast<size_t>(width) == 0) dark += '\n';
+    }
+    return dark;
+  }
+
+  WindowHandle ShownScriptWindow(const Rect& rect) {
+    WindowHandle window = desktop_->CreateScriptWindow(rect, 0);
+    if (window == 0 || !desktop_->ShowWindow(window, ShowCommand::kShow) ||
+        !WaitUntil([&] { return desktop_->IsVisible(window); },
+                   [&] { Poll(); })) {
+      return 0;
+    }
+    return window;
   }
 
   std::unique_ptr<X11Connection> connection_;
@@ -137,6 +196,144 @@ TEST_F(X11ScriptWindowTest, CreatedDrawnIntoKeptAndDestroyed) {
   EXPECT_FALSE(desktop_->FillWindow(window, Rgb{}));
   Output("xwininfo -id " + id, &status);
   EXPECT_NE(status, 0);
+}
+
+// Characters beyond Latin-1 show as themselves: neither as the '?' of a
+// Latin-1 font nor as the sign of a character the font lacks.
+TEST_F(X11ScriptWindowTest, TextBeyondLatin1IsDrawnAndKept) {
+  const Rect rect{100, 100, 100 + 279, 100 + 99};
+  WindowHandle window = ShownScriptWindow(rect);
+  ASSERT_NE(window, 0);
+  // The last two are not in the usual monospace font, but in its sans
+  // sibling.
+  const std::vector<std::string> characters = {"ż", "ł", "ć", "Α", "Γ", "Ж",
+                                               "ж", "€", "д", "א", "ẞ"};
+  constexpr int kCell = 20;
+  // Each character on the top row, a '?' right below it; and the sign of a
+  // character that no font has.
+  for (size_t i = 0; i < characters.size(); ++i) {
+    int x = 10 + static_cast<int>(i) * kCell;
+    ASSERT_TRUE(desktop_->DrawText(window, x, 10, characters[i]));
+    ASSERT_TRUE(desktop_->DrawText(window, x, 40, "?"));
+  }
+  const int no_font_x = 10 + static_cast<int>(characters.size()) * kCell;
+  ASSERT_TRUE(desktop_->DrawText(window, no_font_x, 40, "\U0010FFFD"));
+  ASSERT_TRUE(desktop_->DrawText(window, 10, 70, "Zażółć ΑΒΓ Жж €"));
+  // Window pixel = client pixel + 1 (the border).
+  auto cell = [&](size_t i, int y) {
+    return DarkPixels(window, 11 + static_cast<int>(i) * kCell, y + 1, kCell,
+                      16);
+  };
+  const std::string no_font = cell(characters.size(), 40);
+  std::vector<std::string> drawn;
+  for (size_t i = 0; i < characters.size(); ++i) {
+    drawn.push_back(cell(i, 10));
+    EXPECT_NE(drawn[i].find('#'), std::string::npos)
+        << characters[i] << " left no mark:\n"
+        << drawn[i];
+    EXPECT_NE(drawn[i], cell(i, 40)) << characters[i] << " looks like '?':\n"
+                                     << drawn[i];
+    EXPECT_NE(drawn[i], no_font) << characters[i] << " found no font:\n"
+                                 << drawn[i];
+  }
+
+  std::string shot = testing::ArtifactDirectory() + "/script-text-" +
+                     testing::WindowManager() + ".png";
+  int status = -1;
+  Output("import -window root '" + shot + "'", &status);
+  EXPECT_EQ(status, 0) << "no screenshot at " << shot;
+
+  // A window over it, out of the window manager's hands so that it surely
+  // lies on top, and gone again: the text comes back.
+  Display* d = connection_->display();
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = 0x0000FF;  // blue in the 24-bit TrueColor
+  ::Window cover = XCreateWindow(d, DefaultRootWindow(d), rect.left, rect.top,
+                                 static_cast<unsigned>(rect.Width()),
+                                 static_cast<unsigned>(rect.Height()), 0,
+                                 CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(d, cover);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return OnScreen(window, 30, 30, 1, 1) == std::vector<long>{0xFF}; },
+      [&] { Poll(); }))
+      << "not covered";
+  XDestroyWindow(d, cover);
+  XFlush(d);
+  auto restored = [&] {
+    for (size_t i = 0; i < characters.size(); ++i) {
+      if (cell(i, 10) != drawn[i]) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(WaitUntil(restored, [&] { Poll(); })) << "after uncovering:\n"
+                                                    << cell(0, 10);
+  // Unmapped, the server surely forgets what it showed.
+  ASSERT_TRUE(desktop_->ShowWindow(window, ShowCommand::kHide));
+  ASSERT_TRUE(desktop_->ShowWindow(window, ShowCommand::kShow));
+  EXPECT_TRUE(WaitUntil(restored, [&] { Poll(); })) << "after mapping again:\n"
+                                                    << cell(0, 10);
+  desktop_->DestroyWindow(window);
+}
+
+// Broken UTF-8 shows as replacement characters in its text's place, and
+// the rest of the text is still drawn.
+TEST_F(X11ScriptWindowTest, BrokenTextShowsReplacementCharacters) {
+  WindowHandle window = ShownScriptWindow(Rect{100, 250, 100 + 199, 250 + 79});
+  ASSERT_NE(window, 0);
+  constexpr long kGreen = 0x00FF00;
+  ASSERT_TRUE(desktop_->FillWindow(window, Rgb{0, 255, 0}));
+  // A cut sequence, a byte never used, a surrogate, a truncated end.
+  ASSERT_TRUE(desktop_->DrawText(window, 10, 10,
+                                 "ab\xC3(\xFF\xED\xA0\x80"
+                                 "cd\xE2\x82"));
+  ASSERT_TRUE(desktop_->DrawText(
+      window, 10, 40, "ab\uFFFD(\uFFFD\uFFFD\uFFFD\uFFFDcd\uFFFD\uFFFD"));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        std::string broken = DarkPixels(window, 11, 11, 150, 16);
+        return broken.find('#') != std::string::npos &&
+               broken == DarkPixels(window, 11, 41, 150, 16);
+      },
+      [&] { Poll(); }))
+      << DarkPixels(window, 11, 11, 150, 16) << "\n"
+      << DarkPixels(window, 11, 41, 150, 16);
+  // The opaque box is where the text is, and nowhere else.
+  EXPECT_EQ(PixelAt(window, 12, 12), 0xFFFFFF);
+  EXPECT_EQ(PixelAt(window, 10, 12), kGreen);
+  EXPECT_EQ(PixelAt(window, 190, 12), kGreen);
+  EXPECT_EQ(PixelAt(window, 12, 30), kGreen);
+  desktop_->DestroyWindow(window);
+}
+
+// A run's connection closes, and the next one may get the same address:
+// nothing the text drawing kept may outlive the first.
+TEST_F(X11ScriptWindowTest, TextDrawsOnConnectionAfterConnection) {
+  // The fault shows as a wait for an answer that never comes: end the
+  // binary then rather than hang until the suite's time-out.
+  struct Watchdog {
+    Watchdog() { alarm(60); }
+    ~Watchdog() { alarm(0); }
+  } watchdog;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    WindowHandle window = ShownScriptWindow(Rect{100, 100, 100 + 59, 100 + 29});
+    ASSERT_NE(window, 0);
+    ASSERT_TRUE(desktop_->DrawText(window, 5, 5, "Жж"));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          return DarkPixels(window, 6, 6, 20, 14).find('#') !=
+                 std::string::npos;
+        },
+        [&] { Poll(); }));
+    desktop_.reset();
+    connection_.reset();
+    std::string error;
+    connection_ = X11Connection::Open("", &error);
+    ASSERT_TRUE(connection_) << error;
+    desktop_ = std::make_unique<X11Desktop>(*connection_);
+  }
 }
 
 TEST_F(X11ScriptWindowTest, GoesWithItsOwner) {
