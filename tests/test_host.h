@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "commands/windows/statement_builder.h"
 #include "host/host.h"
 #include "host/sim/sim_clipboard.h"
 #include "host/sim/sim_mouse.h"
 #include "interp/command_table.h"
 #include "interp/machine.h"
+#include "tests/statement_builder.h"
 
 namespace brisquel::testing {
 
@@ -298,9 +298,9 @@ struct TestMachine {
   SimClipboard clipboard{trace};
   SimMouse mouse{trace, desktop};
   FakeSoundLibrary sound;
-  Host host{dialogs,     break_key, clock, desktop,  profiles,  system,
-            *file_layer, keyboard,  trace, programs, clipboard, mouse,
-            sound};
+  Host host{dialogs,   break_key,   clock,    desktop, profiles,
+            system,    *file_layer, keyboard, trace,   programs,
+            clipboard, mouse,       sound};
   MemoryScriptSource script;
   Machine machine{host, script};
 

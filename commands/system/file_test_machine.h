@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/windows/statement_builder.h"
 #include "host/posix/posix_file_system.h"
 #include "host/posix/scratch_directory.h"
 #include "interp/command_table.h"
+#include "tests/statement_builder.h"
 #include "tests/test_host.h"
 
 namespace brisquel::testing {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/windows/statement_builder.h"
 #include "host/sim/sim_keyboard.h"
 #include "host/sim/sim_test_harness.h"
+#include "tests/statement_builder.h"
 #include "tests/test_host.h"
 
 namespace brisquel {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/windows/file_dialog_routine.h"
-#include "commands/windows/statement_builder.h"
+#include "tests/statement_builder.h"
 #include "tests/test_host.h"
 
 namespace brisquel {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/windows/statement_builder.h"
+#include "tests/statement_builder.h"
 #include "tests/test_host.h"
 
 namespace brisquel {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/windows/statement_builder.h"
 #include "host/test_bitmaps.h"
+#include "tests/statement_builder.h"
 #include "tests/test_host.h"
 
 namespace brisquel {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/windows/statement_builder.h"
 #include "commands/windows/wait_loop.h"
+#include "tests/statement_builder.h"
 #include "tests/test_host.h"
 
 namespace brisquel {
