@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -412,19 +413,16 @@ TEST_P(ScriptTest, MatchesExpected) {
   }
 }
 
-// The example the README runs must keep working: it reaches its end, its two
-// boxes say what the language promises, and no error dialog comes up.
-TEST(ExampleTest, HelloTourRunsCleanly) {
-  RunResult result =
-      RunScriptFile(fs::path(BRISQUEL_SOURCE_DIR) / "examples" / "hello.bsq");
+// A sample script that must run to its end, show each of `shown` and bring
+// up no error dialog and no warning.
+void ExpectCleanRun(const fs::path& script,
+                    std::initializer_list<std::string_view> shown) {
+  RunResult result = RunScriptFile(script);
   ASSERT_TRUE(result.failure.empty()) << result.failure;
   EXPECT_EQ(result.exit_status, 0) << result.stderr_text;
-  for (std::string_view shown :
-       {"Hello, world! 6 * 7 = 42, and #[10] holds 43",
-        "1 + 2 + ... + 10 = 55 and 42 is big. The error on line 36 (code 5) "
-        "was trapped."}) {
-    EXPECT_NE(result.stderr_text.find(shown), std::string::npos)
-        << "missing \"" << shown << "\" in:\n"
+  for (std::string_view text : shown) {
+    EXPECT_NE(result.stderr_text.find(text), std::string::npos)
+        << "missing \"" << text << "\" in:\n"
         << result.stderr_text;
   }
   for (std::string_view unwanted :
@@ -434,20 +432,20 @@ TEST(ExampleTest, HelloTourRunsCleanly) {
   }
 }
 
-// Whether a sound server runs or not, the sound example reaches its end
-// without an error dialog.
+// The example the README runs: its two boxes say what the language
+// promises.
+TEST(ExampleTest, HelloTourRunsCleanly) {
+  ExpectCleanRun(
+      fs::path(BRISQUEL_SOURCE_DIR) / "examples" / "hello.bsq",
+      {"Hello, world! 6 * 7 = 42, and #[10] holds 43",
+       "1 + 2 + ... + 10 = 55 and 42 is big. The error on line 36 (code 5) "
+       "was trapped."});
+}
+
+// Whether a sound server runs or not, the sound example reaches its end.
 TEST(ExampleTest, SoundExampleRunsCleanly) {
-  RunResult result =
-      RunScriptFile(fs::path(BRISQUEL_SOURCE_DIR) / "examples" / "sound.bsq");
-  ASSERT_TRUE(result.failure.empty()) << result.failure;
-  EXPECT_EQ(result.exit_status, 0) << result.stderr_text;
-  EXPECT_NE(result.stderr_text.find("Done."), std::string::npos)
-      << result.stderr_text;
-  for (std::string_view unwanted :
-       {"Continue with next line?", "Fatal Error", "warning"}) {
-    EXPECT_EQ(result.stderr_text.find(unwanted), std::string::npos)
-        << result.stderr_text;
-  }
+  ExpectCleanRun(fs::path(BRISQUEL_SOURCE_DIR) / "examples" / "sound.bsq",
+                 {"Done."});
 }
 
 // The manual's sample of the language, as the editor's Help shows it, with
@@ -481,16 +479,7 @@ TEST(ExampleTest, ManualSampleRunsCleanly) {
   ASSERT_FALSE(sample.empty());
   std::ofstream(box.tmp() / "SAMPLE.BSQ") << sample;
   std::ofstream(box.tmp() / "SAMPLE.answers") << "Ann\nOK\n";
-  RunResult result = RunScriptFile(box.tmp() / "SAMPLE.BSQ");
-  ASSERT_TRUE(result.failure.empty()) << result.failure;
-  EXPECT_EQ(result.exit_status, 0) << result.stderr_text;
-  EXPECT_NE(result.stderr_text.find("Hello Ann"), std::string::npos)
-      << result.stderr_text;
-  for (std::string_view unwanted :
-       {"Continue with next line?", "Fatal Error", "warning"}) {
-    EXPECT_EQ(result.stderr_text.find(unwanted), std::string::npos)
-        << result.stderr_text;
-  }
+  ExpectCleanRun(box.tmp() / "SAMPLE.BSQ", {"Hello Ann"});
 }
 
 std::vector<std::string> AllScripts() {
