@@ -2,11 +2,7 @@
 // into an xterm running `cat > FILE`, timed until every character has
 // arrived in FILE. Once for plain ASCII, once for characters no key of a US
 // layout types (each lent a spare key code while it is typed).
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,8 +20,7 @@
 #include "host/x11/x11_connection.h"
 #include "host/x11/x11_desktop.h"
 #include "host/x11/x11_keyboard.h"
-
-extern char** environ;
+#include "tests/x11/x11_test_support.h"
 
 namespace {
 
@@ -73,44 +68,15 @@ std::string ForeignText() {
   return text;
 }
 
-// An xterm running `cat > FILE`; killed when this goes.
-class CatTerminal {
- public:
-  CatTerminal(const std::string& title, const std::filesystem::path& file) {
-    std::vector<std::string> argv = {
-        "env",   "LC_ALL=C.UTF-8",
-        "xterm", "-u8",
-        "-T",    title,
-        "-e",    "sh",
-        "-c",    "exec cat > '" + file.string() + "'"};
-    std::vector<char*> args;
-    for (std::string& arg : argv) args.push_back(arg.data());
-    args.push_back(nullptr);
-    // xterm's complaints about fonts are no part of the figures.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) !=
-        0) {
-      pid_ = 0;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~CatTerminal() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  CatTerminal(const CatTerminal&) = delete;
-  CatTerminal& operator=(const CatTerminal&) = delete;
-
-  bool started() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = 0;
-};
+// An xterm running `cat > FILE`.
+std::vector<std::string> CatTerminalCommand(const std::string& title,
+                                            const std::filesystem::path& file) {
+  return {"env",   "LC_ALL=C.UTF-8",
+          "xterm", "-u8",
+          "-T",    title,
+          "-e",    "sh",
+          "-c",    "exec cat > '" + file.string() + "'"};
+}
 
 class TypingBench {
  public:
@@ -182,9 +148,11 @@ int Bench() {
   const std::string title = "brisquel-typing-" + id;
   int status = 1;
   {
-    CatTerminal terminal(title, file);
+    // xterm's complaints about fonts are no part of the figures: the peer's
+    // output goes nowhere.
+    brisquel::testing::Peer terminal(CatTerminalCommand(title, file));
     TypingBench bench(*connection, file);
-    if (!terminal.started()) {
+    if (terminal.pid() <= 0) {
       fprintf(stderr, "typing_bench: cannot start xterm\n");
     } else if (!bench.Focus(title)) {
       fprintf(stderr,
