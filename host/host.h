@@ -3,6 +3,7 @@
 #ifndef BRISQUEL_HOST_HOST_H_
 #define BRISQUEL_HOST_HOST_H_
 
+#include "host/app_channel.h"
 #include "host/break_key.h"
 #include "host/clipboard.h"
 #include "host/clock.h"
@@ -33,6 +34,7 @@ struct Host {
   Clipboard& clipboard;
   Mouse& mouse;
   SoundLibrary& sound;
+  AppChannel& channel;
 };
 
 }  // namespace brisquel

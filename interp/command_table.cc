@@ -5,6 +5,7 @@
 #include <array>
 
 #include "commands/system/clipboard_commands.h"
+#include "commands/system/dde_commands.h"
 #include "commands/system/directory_commands.h"
 #include "commands/system/file_commands.h"
 #include "commands/system/key_capture.h"
@@ -133,9 +134,9 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands = {{
     {"SETCURSORIMAGE", Refused},
     {"GETCURSORPOS", Refused},
     {"GETDESKTOP", GetDesktopCommand},
-    {"DDEEXEC", NotAvailableYet},
-    {"DDEPEEK", NotAvailableYet},
-    {"DDEPOKE", NotAvailableYet},  // 101
+    {"DDEEXEC", DdeExecCommand},
+    {"DDEPEEK", DdePeekCommand},
+    {"DDEPOKE", DdePokeCommand},  // 101
     {"READ", Refused},
     {"WRITE", Refused},
     {"SETATTR", SetAttrCommand},

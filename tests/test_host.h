@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,43 @@ class FakeSoundLibrary final : public SoundLibrary {
   }
 };
 
+// Talks to no other program: records each transaction and answers with
+// `opened` and (for a request) `data`.
+class FakeAppChannel final : public AppChannel {
+ public:
+  struct Sent {
+    std::string kind;  // exec, peek or poke
+    std::string service, topic, text, data;
+    bool operator==(const Sent&) const = default;
+  };
+  bool opened = true;
+  std::optional<std::string> data;
+  std::vector<Sent> sent;
+  ChannelAnswer Execute(std::string_view service, std::string_view topic,
+                        std::string_view command) override {
+    return Answer({"exec", std::string(service), std::string(topic),
+                   std::string(command), ""});
+  }
+  ChannelAnswer Request(std::string_view service, std::string_view topic,
+                        std::string_view item) override {
+    ChannelAnswer answer = Answer({"peek", std::string(service),
+                                   std::string(topic), std::string(item), ""});
+    if (opened) answer.data = data;
+    return answer;
+  }
+  ChannelAnswer Poke(std::string_view service, std::string_view topic,
+                     std::string_view item, std::string_view text) override {
+    return Answer({"poke", std::string(service), std::string(topic),
+                   std::string(item), std::string(text)});
+  }
+
+ private:
+  ChannelAnswer Answer(Sent what) {
+    sent.push_back(std::move(what));
+    return {opened, std::nullopt};
+  }
+};
+
 class FakeKeyboard final : public Keyboard {
  public:
   KeyLights lights;
@@ -298,9 +336,10 @@ struct TestMachine {
   SimClipboard clipboard{trace};
   SimMouse mouse{trace, desktop};
   FakeSoundLibrary sound;
+  FakeAppChannel channel;
   Host host{dialogs,   break_key,   clock,    desktop, profiles,
             system,    *file_layer, keyboard, trace,   programs,
-            clipboard, mouse,       sound};
+            clipboard, mouse,       sound,    channel};
   MemoryScriptSource script;
   Machine machine{host, script};
 

@@ -177,7 +177,8 @@ bool ReadTop(FixtureReader& reader, const FixtureJson& root,
   if (!reader.Object(root, "",
                      {"screen", "clock", "tick_count", "lights",
                       "break_at_tick", "end_session", "system", "main_window",
-                      "windows", "programs", "clipboard", "sound"})) {
+                      "windows", "programs", "clipboard", "sound",
+                      "dde"})) {
     return false;
   }
   if (const FixtureJson* v = FixtureMember(root, "screen")) {
@@ -214,6 +215,9 @@ bool ReadTop(FixtureReader& reader, const FixtureJson& root,
   if (const FixtureJson* v = FixtureMember(root, "sound")) {
     fixture->has_sound = true;
     if (!ReadSound(reader, *v, &fixture->sound)) return false;
+  }
+  if (const FixtureJson* v = FixtureMember(root, "dde")) {
+    if (!ReadFixtureDde(reader, *v, &fixture->dde)) return false;
   }
   if (const FixtureJson* v = FixtureMember(root, "clipboard")) {
     if (!v->is_string()) return reader.Fail("clipboard", "expected a text");

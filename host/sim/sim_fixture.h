@@ -81,6 +81,40 @@ struct SimSoundFixture {
   std::vector<SimSoundEntry> sounds;
 };
 
+// Made-up services of other programs for DDEEXEC, DDEPEEK and DDEPOKE:
+// bus names with their objects, interfaces, properties and methods.
+struct SimDdeProperty {
+  std::string name;
+  std::string type;   // a D-Bus type
+  std::string value;  // in the text form of typed values, unless `literal`
+  bool literal = false;  // `value` is the string itself
+  bool readonly = false;
+};
+
+struct SimDdeMethod {
+  std::string name;
+  std::string in;       // the input signature, "" for no arguments
+  std::string error;    // a D-Bus error name the call fails with; "" for none
+  std::string message;  // the error's message
+  uint32_t milliseconds = 0;  // virtual time the call takes
+};
+
+struct SimDdeInterface {
+  std::string name;
+  std::vector<SimDdeProperty> properties;
+  std::vector<SimDdeMethod> methods;
+};
+
+struct SimDdeObject {
+  std::string path;
+  std::vector<SimDdeInterface> interfaces;
+};
+
+struct SimDdeService {
+  std::string name;  // a bus name, "system:" before it for the system bus
+  std::vector<SimDdeObject> objects;
+};
+
 struct SimFixture {
   int screen_width = 640;
   int screen_height = 480;
@@ -103,6 +137,7 @@ struct SimFixture {
   // the one scripts use.
   bool has_sound = false;
   SimSoundFixture sound;
+  std::vector<SimDdeService> dde;
 };
 
 // Fills `fixture` from the JSON text. On failure returns false with

@@ -148,6 +148,9 @@ bool ReadFixtureWindows(FixtureReader& reader, const FixtureJson& value,
                         SimFixture* fixture);
 bool ReadFixturePrograms(FixtureReader& reader, const FixtureJson& value,
                          SimFixture* fixture);
+// The "dde" object (sim_fixture_dde.cc).
+bool ReadFixtureDde(FixtureReader& reader, const FixtureJson& value,
+                    std::vector<SimDdeService>* services);
 
 }  // namespace brisquel
 

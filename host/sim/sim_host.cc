@@ -9,7 +9,8 @@ SimHost::SimHost(Trace& trace, BreakKey* terminal_break,
       mouse_(trace, desktop_),
       break_key_(clock_, terminal_break),
       system_(std::move(windows_directory), std::move(system_directory)),
-      sound_(clock_, trace) {}
+      sound_(clock_, trace),
+      dde_(clock_) {}
 
 bool SimHost::Load(const SimFixture& fixture, std::string* error) {
   if (fixture.clock) clock_.SetStart(*fixture.clock);
@@ -19,6 +20,7 @@ bool SimHost::Load(const SimFixture& fixture, std::string* error) {
   system_.SetWinFlags(fixture.win_flags);
   system_.SetVersions(fixture.windows_version, fixture.dos_version);
   sound_.Load(fixture.sound);
+  if (!dde_.Load(fixture.dde, error)) return false;
   return desktop_.Load(fixture, error);
 }
 

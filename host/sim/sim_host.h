@@ -1,6 +1,6 @@
 // The built-in desktop's services in one bundle, set up from a fixture: the
 // clock, the desktop, the keyboard, the mouse, the Break key, the system
-// facts and the sound library.
+// facts, the sound library and the other programs' services.
 // Dialogs, profiles and files come from elsewhere.
 #ifndef BRISQUEL_HOST_SIM_SIM_HOST_H_
 #define BRISQUEL_HOST_SIM_SIM_HOST_H_
@@ -10,6 +10,7 @@
 #include "host/break_key.h"
 #include "host/sim/sim_break_key.h"
 #include "host/sim/sim_clock.h"
+#include "host/sim/sim_dde.h"
 #include "host/sim/sim_desktop.h"
 #include "host/sim/sim_fixture.h"
 #include "host/sim/sim_keyboard.h"
@@ -39,6 +40,7 @@ class SimHost {
   SimBreakKey& break_key() { return break_key_; }
   SimSystemInfo& system() { return system_; }
   SimSound& sound() { return sound_; }
+  SimDde& dde() { return dde_; }
 
  private:
   SimClock clock_;
@@ -48,6 +50,7 @@ class SimHost {
   SimBreakKey break_key_;
   SimSystemInfo system_;
   SimSound sound_;
+  SimDde dde_;
 };
 
 }  // namespace brisquel

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "host/answer_queue.h"
+#include "host/dbus/bus_channel.h"
+#include "host/dbus/dbus_transport.h"
 #include "host/posix/drive_map.h"
 #include "host/posix/paths.h"
 #include "host/posix/posix_file_system.h"
@@ -140,6 +142,12 @@ class ConsoleHostImpl final : public ConsoleHost {
                       trace_,
                       x11_ ? static_cast<BreakKey*>(&x11_->break_key)
                            : &sim_.break_key()})),
+        // No bus is opened here: only a DDE command connects, for itself.
+        bus_(CreateDBusTransport(
+            x11_ ? static_cast<BreakKey*>(&x11_->break_key)
+                 : &sim_.break_key())),
+        channel_(x11_ ? *bus_ : static_cast<BusTransport&>(sim_.dde()),
+                 trace_),
         host_{dialogs_,
               x11_ ? static_cast<BreakKey&>(x11_->break_key) : sim_.break_key(),
               x11_ ? static_cast<Clock&>(x11_->clock) : sim_.clock(),
@@ -154,7 +162,11 @@ class ConsoleHostImpl final : public ConsoleHost {
               x11_ ? static_cast<Clipboard&>(x11_->clipboard) : clipboard_,
               x11_ ? static_cast<Mouse&>(x11_->mouse) : sim_.mouse(),
               real_sound_ ? *real_sound_
-                          : static_cast<SoundLibrary&>(sim_.sound())} {
+                          : static_cast<SoundLibrary&>(sim_.sound()),
+              channel_} {
+    // The fixture's services stand in for other programs; the rest are
+    // reached on the real bus.
+    sim_.dde().SetFallback(bus_.get());
     // Key waits take the keys a user presses from the same answers.
     sim_.keyboard().SetKeySource({&answers_, options.terminal_in, options.err});
   }
@@ -190,6 +202,8 @@ class ConsoleHostImpl final : public ConsoleHost {
   BuiltInProgramLoader programs_;
   SimClipboard clipboard_;
   std::unique_ptr<SoundLibrary> real_sound_;  // null: the fixture's
+  std::unique_ptr<BusTransport> bus_;
+  BusChannel channel_;
   Host host_;  // last: it refers to all of the above
 };
 

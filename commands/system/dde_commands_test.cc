@@ -1,0 +1,140 @@
+#include "commands/system/dde_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/statement_builder.h"
+#include "tests/test_host.h"
+
+namespace brisquel {
+namespace {
+
+using testing::Arg;
+using testing::FakeAppChannel;
+using testing::Handle;
+using testing::Num;
+using testing::Str;
+using testing::Var;
+using testing::Word;
+using Sent = std::vector<FakeAppChannel::Sent>;
+
+class DdeCommandsTest : public ::testing::Test {
+ protected:
+  Arg StringElement(uint16_t index) {
+    return Var(host_.machine, var_type::kStringElement, index);
+  }
+  Arg IntegerVar(uint16_t index) {
+    return Var(host_.machine, var_type::kInteger, index);
+  }
+  testing::TestMachine host_;
+  FakeAppChannel& channel_ = host_.channel;
+};
+
+// Every argument check comes before the channel is touched, in the order
+// count, kind, empty text.
+TEST_F(DdeCommandsTest, ArgumentErrorsComeBeforeAnyTransaction) {
+  const Arg s = Str("svc"), t = Str("/topic"), x = Str("item");
+  const struct {
+    CommandHandler handler;
+    std::vector<Arg> args;
+    ResultCode code;
+  } cases[] = {
+      {DdeExecCommand, {s, t}, kMissingParameter},
+      {DdePeekCommand, {s, t, x}, kMissingParameter},
+      {DdePokeCommand, {s, t, x}, kMissingParameter},
+      {DdeExecCommand, {}, kMissingParameter},
+      // A count error wins over a kind error.
+      {DdePokeCommand, {Num(1), t}, kMissingParameter},
+      {DdeExecCommand, {Num(1), t, x}, kInvalidParameter},
+      {DdeExecCommand, {s, Word("topic"), x}, kInvalidParameter},
+      {DdeExecCommand, {s, t, Handle(300)}, kInvalidParameter},
+      {DdePokeCommand, {s, t, x, Num(5)}, kInvalidParameter},
+      // The target must be a string variable or element, not a text.
+      {DdePeekCommand, {s, t, x, Str("$A")}, kInvalidParameter},
+      {DdePeekCommand, {s, t, x, IntegerVar(0)}, kInvalidParameter},
+      // A kind error wins over an empty text.
+      {DdePeekCommand, {Str(""), t, x, Str("")}, kInvalidParameter},
+      {DdeExecCommand, {Str(""), t, x}, kEmptyString},
+      {DdeExecCommand, {s, Str(""), x}, kEmptyString},
+      {DdeExecCommand, {s, t, Str("")}, kEmptyString},
+      {DdePeekCommand, {s, t, Str(""), host_.StringVar(0)}, kEmptyString},
+      {DdePokeCommand, {s, Str(""), x, Str("data")}, kEmptyString},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(host_.RunCommand(cases[i].handler, cases[i].args), cases[i].code)
+        << "case " << i;
+  }
+  EXPECT_EQ(channel_.sent, Sent{});
+}
+
+TEST_F(DdeCommandsTest, EachCommandSendsItsTextsAndIgnoresFurtherArguments) {
+  EXPECT_EQ(host_.RunCommand(DdeExecCommand,
+                             {Str("svc"), Str("/a"), Str("Open 'x'"), Num(7)}),
+            kSuccess);
+  // Empty data is sent, not refused.
+  EXPECT_EQ(host_.RunCommand(DdePokeCommand,
+                             {Str("svc"), Str("/a"), Str("Title"), Str("")}),
+            kSuccess);
+  EXPECT_EQ(
+      host_.RunCommand(DdePokeCommand, {Str("svc"), Str("/a"), Str("Title"),
+                                        Str("new"), Word("extra")}),
+      kSuccess);
+  EXPECT_EQ(channel_.sent, (Sent{{"exec", "svc", "/a", "Open 'x'", ""},
+                                 {"poke", "svc", "/a", "Title", ""},
+                                 {"poke", "svc", "/a", "Title", "new"}}));
+}
+
+TEST_F(DdeCommandsTest, WithoutAServerEachCommandIs530) {
+  channel_.opened = false;
+  channel_.data = "never read";
+  host_.machine.vars.StoreStringResult(var_type::kString, 0, "before");
+  EXPECT_EQ(host_.RunCommand(DdeExecCommand, {Str("s"), Str("/"), Str("x")}),
+            kDdeFailure);
+  EXPECT_EQ(
+      host_.RunCommand(DdePokeCommand, {Str("s"), Str("/"), Str("x"), Str("")}),
+      kDdeFailure);
+  EXPECT_EQ(host_.RunCommand(DdePeekCommand, {Str("s"), Str("/"), Str("x"),
+                                              host_.StringVar(0)}),
+            kDdeFailure);
+  // The target keeps its value when no conversation was opened.
+  EXPECT_EQ(host_.String(0), "before");
+  EXPECT_EQ(channel_.sent.size(), 3u);
+}
+
+TEST_F(DdeCommandsTest, PeekStoresWhatCameIntoTheVariableTheTargetNames) {
+  const std::string long_text = std::string(254, 'a') + "é" + "tail";
+  const struct {
+    std::optional<std::string> data;
+    std::string stored;
+  } cases[] = {
+      {"README.TXT", "README.TXT"},
+      // No data from a server that answered: the empty text.
+      {std::nullopt, ""},
+      {"", ""},
+      // Cut at 255 bytes, never inside a character.
+      {long_text, std::string(254, 'a')},
+      {std::string(300, 'b'), std::string(255, 'b')},
+      // A receive buffer ends at a NUL.
+      {std::string("ab\0cd", 5), "ab"},
+  };
+  for (const auto& c : cases) {
+    channel_.data = c.data;
+    host_.machine.vars.StoreStringResult(var_type::kString, 0, "old");
+    host_.SetElement(7, "old");
+    EXPECT_EQ(
+        host_.RunCommand(DdePeekCommand, {Str("svc"), Str("/a"), Str("Title"),
+                                          host_.StringVar(0)}),
+        kSuccess);
+    EXPECT_EQ(host_.String(0), c.stored);
+    EXPECT_EQ(
+        host_.RunCommand(DdePeekCommand, {Str("svc"), Str("/a"), Str("Title"),
+                                          StringElement(7)}),
+        kSuccess);
+    EXPECT_EQ(host_.Element(7), c.stored);
+  }
+}
+
+}  // namespace
+}  // namespace brisquel
