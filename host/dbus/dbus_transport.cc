@@ -135,7 +135,18 @@ class DBusConnection final : public BusConnection {
       loop_->Run(closed_, nullptr, kCloseWaitMs);
     }
     g_signal_handler_disconnect(connection_, closed_handler_);
+    GWeakRef gone;
+    g_weak_ref_init(&gone, connection_);
     g_object_unref(connection_);
+    // GDBus's own thread lets go of the connection a moment after the
+    // close; only then are its context and memory released.
+    for (int tries = 0; tries < 1000; ++tries) {
+      GObject* still = static_cast<GObject*>(g_weak_ref_get(&gone));
+      if (still == nullptr) break;
+      g_object_unref(still);
+      g_usleep(1000);
+    }
+    g_weak_ref_clear(&gone);
   }
 
   BusReply Call(const BusCall& call) override {

@@ -1,0 +1,294 @@
+// The channel over real buses: the private ones run-with-session-bus.sh
+// started, with the bus daemon's own object and the test service on them.
+#include <dirent.h>
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/dbus/bus_channel.h"
+#include "host/dbus/dbus_transport.h"
+#include "interp/machine.h"
+#include "interp/runner.h"
+#include "interp/script_source.h"
+#include "shell/console/host_factory.h"
+
+namespace brisquel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr char kBus[] = "org.freedesktop.DBus";
+constexpr char kBusPath[] = "/org/freedesktop/DBus";
+constexpr char kTest[] = "org.brisquel.Test";
+constexpr char kTestPath[] = "/org/brisquel/Test";
+
+// Pressed a while after the first look at it.
+class TimedBreakKey final : public BreakKey {
+ public:
+  explicit TimedBreakKey(milliseconds after) : after_(after) {}
+  uint16_t State() override {
+    if (!first_) first_ = Clock::now();
+    return Clock::now() - *first_ >= after_ ? 1 : 0;
+  }
+
+ private:
+  milliseconds after_;
+  std::optional<Clock::time_point> first_;
+};
+
+class DBusChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr)
+        << "run under tests/dbus/run-with-session-bus.sh";
+  }
+  // The last record, without "<line>: dde ".
+  std::string LastRecord() const {
+    if (trace_.records().empty()) return "(none)";
+    const std::string& record = trace_.records().back();
+    return record.substr(record.find("dde ") + 4);
+  }
+  std::string LastCall() {
+    return channel_.Request(kTest, kTestPath, "LastCall").data.value_or("?");
+  }
+
+  Trace trace_;
+  std::unique_ptr<BusTransport> bus_ = CreateDBusTransport(nullptr);
+  BusChannel channel_{*bus_, trace_};
+};
+
+TEST_F(DBusChannelTest, TheBusDaemonsOwnObjectAnswers) {
+  ChannelAnswer features = channel_.Request(kBus, kBusPath, "Features");
+  ASSERT_TRUE(features.opened) << LastRecord();
+  ASSERT_TRUE(features.data);
+  EXPECT_EQ(features.data->front(), '[') << *features.data;
+  ChannelAnswer interfaces =
+      channel_.Request(kBus, kBusPath, "org.freedesktop.DBus.Interfaces");
+  ASSERT_TRUE(interfaces.data) << LastRecord();
+  EXPECT_NE(interfaces.data->find("'org.freedesktop.DBus.Monitoring'"),
+            std::string::npos);
+  EXPECT_TRUE(
+      channel_.Execute(kBus, kBusPath, "GetNameOwner org.freedesktop.DBus")
+          .opened);
+  EXPECT_EQ(LastRecord(),
+            "exec \"org.freedesktop.DBus\" \"/org/freedesktop/DBus\" "
+            "\"GetNameOwner org.freedesktop.DBus\" -> call "
+            "org.freedesktop.DBus.GetNameOwner ('org.freedesktop.DBus',): "
+            "reply \"('org.freedesktop.DBus',)\"");
+  // The bus daemon is a property of no bus but its own: the other bus has
+  // one too, while the test service is on the session bus only.
+  EXPECT_TRUE(
+      channel_.Request("system:org.freedesktop.DBus", kBusPath, "Features")
+          .opened);
+}
+
+TEST_F(DBusChannelTest, CommandsReachTheServiceWithTheirArgumentsTyped) {
+  const struct {
+    std::string command;
+    std::string received;  // what the service saw
+  } cases[] = {
+      {"org.brisquel.Test.Echo hello", "org.brisquel.Test.Echo ('hello',)"},
+      {"org.brisquel.Other.Echo 'two words'",
+       "org.brisquel.Other.Echo ('two words',)"},
+      {"Add 40 2", "org.brisquel.Test.Add (40, 2)"},
+      {"Store name 7 true ['x', 'y'] 5",
+       "org.brisquel.Test.Store ('name', uint32 7, true, ['x', 'y'], <5>)"},
+      {"Nothing", "org.brisquel.Test.Nothing ()"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(channel_.Execute(kTest, kTestPath, c.command).opened)
+        << LastRecord();
+    EXPECT_EQ(LastCall(), c.received) << c.command;
+  }
+  // Echo is in both interfaces: without one it is not sent.
+  trace_ = Trace();
+  EXPECT_TRUE(channel_.Execute(kTest, kTestPath, "Echo x").opened);
+  EXPECT_NE(LastRecord().find("not sent: Echo is in more than one interface"),
+            std::string::npos)
+      << LastRecord();
+  // A refused command opened a conversation all the same.
+  EXPECT_TRUE(channel_.Execute(kTest, kTestPath, "Fail").opened);
+  EXPECT_EQ(LastRecord(),
+            "exec \"org.brisquel.Test\" \"/org/brisquel/Test\" \"Fail\" -> "
+            "call org.brisquel.Test.Fail (): error "
+            "org.brisquel.Test.Error.Refused \"The test service refuses\"");
+}
+
+TEST_F(DBusChannelTest, PropertiesAreReadAndSetInTheirTypes) {
+  const struct {
+    std::string item;
+    std::string data;  // poked first unless empty
+    std::string read;
+  } cases[] = {
+      {"Ratio", "", "2.5"},
+      {"Path", "", "/org/brisquel/Test"},
+      {"Tags", "['p', 'q']", "['p', 'q']"},
+      {"Count", "41", "41"},
+      {"Enabled", "false", "false"},
+      {"Any", "'text'", "text"},
+      {"org.brisquel.Test.Title", "New title", "New title"},
+      {"org.brisquel.Other.Title", "", "Other"},
+  };
+  for (const auto& c : cases) {
+    if (!c.data.empty()) {
+      EXPECT_TRUE(channel_.Poke(kTest, kTestPath, c.item, c.data).opened);
+    }
+    EXPECT_EQ(channel_.Request(kTest, kTestPath, c.item).data, c.read)
+        << LastRecord();
+  }
+  // Empty data is the empty string for a string property.
+  EXPECT_TRUE(
+      channel_.Poke(kTest, kTestPath, "org.brisquel.Test.Title", "").opened);
+  EXPECT_EQ(LastCall(), "Set Title ''");
+  // A property the service will not set, and one the object does not have:
+  // the conversation was open, no data came.
+  EXPECT_TRUE(channel_.Poke(kTest, kTestPath, "Ratio", "1.5").opened);
+  EXPECT_NE(LastRecord().find("error org.freedesktop.DBus.Error.InvalidArgs"),
+            std::string::npos)
+      << LastRecord();
+  ChannelAnswer none = channel_.Request(kTest, kTestPath, "Nope");
+  EXPECT_TRUE(none.opened);
+  EXPECT_FALSE(none.data);
+  // The channel gives the whole text; the command cuts it.
+  EXPECT_EQ(channel_.Request(kTest, kTestPath, "Long").data->size(), 300u);
+}
+
+TEST_F(DBusChannelTest, NoServerAnswersAnythingElse) {
+  const struct {
+    std::string service, topic;
+    std::string why;
+  } cases[] = {
+      {"org.brisquel.Nobody", "/",
+       "error org.freedesktop.DBus.Error.ServiceUnknown \"The name "
+       "org.brisquel.Nobody was not provided by any .service files\""},
+      {"system:org.brisquel.Test", kTestPath,
+       "error org.freedesktop.DBus.Error.ServiceUnknown \"The name "
+       "org.brisquel.Test was not provided by any .service files\""},
+      {kTest, "/org/brisquel/Nope", "no object at /org/brisquel/Nope"},
+      // A node on the way to an object is no object.
+      {kTest, "/org/brisquel", "no object at /org/brisquel"},
+      {"org..bad", kTestPath, "not a bus name"},
+      {kTest, "/trailing/", "not an object path"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(channel_.Execute(c.service, c.topic, "Nothing").opened);
+    EXPECT_EQ(LastRecord(), "exec \"" + c.service + "\" \"" + c.topic +
+                                "\" \"Nothing\" -> no server: " + c.why);
+    EXPECT_FALSE(channel_.Request(c.service, c.topic, "Title").opened);
+  }
+}
+
+TEST_F(DBusChannelTest, ALateAnswerTimesOutAndTheBreakKeyEndsTheWait) {
+  BusChannel quick(*bus_, trace_, 300);
+  Clock::time_point start = Clock::now();
+  EXPECT_TRUE(quick.Execute(kTest, kTestPath, "Sleep 5000").opened);
+  EXPECT_LT(Clock::now() - start, milliseconds(3000));
+  EXPECT_NE(LastRecord().find(": timed out after 300 ms"), std::string::npos)
+      << LastRecord();
+
+  TimedBreakKey break_key(milliseconds(200));
+  std::unique_ptr<BusTransport> breakable = CreateDBusTransport(&break_key);
+  BusChannel patient(*breakable, trace_);
+  start = Clock::now();
+  EXPECT_TRUE(patient.Execute(kTest, kTestPath, "Sleep 20000").opened);
+  EXPECT_LT(Clock::now() - start, milliseconds(5000));
+  EXPECT_NE(LastRecord().find(": broken off"), std::string::npos)
+      << LastRecord();
+  // The service is still there for the next caller.
+  EXPECT_TRUE(channel_.Execute(kTest, kTestPath, "Nothing").opened);
+}
+
+// Descriptors and bus connections the process holds.
+size_t OpenDescriptors() {
+  size_t count = 0;
+  if (DIR* fds = opendir("/proc/self/fd")) {
+    while (readdir(fds) != nullptr) ++count;
+    closedir(fds);
+  }
+  return count;
+}
+
+size_t UniqueNamesOnTheBus() {
+  GError* error = nullptr;
+  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+      getenv("DBUS_SESSION_BUS_ADDRESS"),
+      static_cast<GDBusConnectionFlags>(
+          G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  if (connection == nullptr) {
+    g_error_free(error);
+    return 0;
+  }
+  GVariant* names = g_dbus_connection_call_sync(
+      connection, kBus, kBusPath, kBus, "ListNames", nullptr,
+      G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  size_t unique = 0;
+  if (names != nullptr) {
+    GVariantIter* iter = nullptr;
+    const gchar* name = nullptr;
+    g_variant_get(names, "(as)", &iter);
+    while (g_variant_iter_loop(iter, "&s", &name)) {
+      if (name[0] == ':') ++unique;
+    }
+    g_variant_iter_free(iter);
+    g_variant_unref(names);
+  }
+  g_dbus_connection_close_sync(connection, nullptr, nullptr);
+  g_object_unref(connection);
+  return unique;
+}
+
+// A thousand commands, run by the interpreter on the program's own host:
+// transactions that work, fail and find nobody leave nothing open.
+TEST_F(DBusChannelTest, AThousandCommandsLeaveNoDescriptorOrConnection) {
+  std::ostringstream ignored;
+  ConsoleHostOptions options;
+  options.err = &ignored;
+  options.config_directory = ::testing::TempDir();
+  std::string error;
+  std::unique_ptr<ConsoleHost> console = ConsoleHost::Create(options, &error);
+  ASSERT_TRUE(console) << error;
+  const std::string loop =
+      "OnErr Trap\n"
+      "For #I 1 #N\n"
+      "DDEPEEK \"org.brisquel.Test\" \"/org/brisquel/Test\" \"Title\" $A\n"
+      "DDEEXEC \"org.brisquel.Test\" \"/org/brisquel/Test\" \"Echo hi\"\n"
+      "DDEPOKE \"org.brisquel.Test\" \"/org/brisquel/Test\" \"Count\" \"5\"\n"
+      "DDEEXEC \"org.brisquel.Nobody\" \"/\" \"Nothing\"\n"
+      "DDEPEEK \"org.brisquel.Test\" \"/nope\" \"Title\" $B\n"
+      "Next\n"
+      "End\n"
+      ":Trap\n"
+      "Continue\n";
+  // The number of transactions the run recorded.
+  auto run = [&](int passes) {
+    MemoryScriptSource source("#N = " + std::to_string(passes) + "\n" + loop);
+    Machine machine(console->host(), source);
+    size_t before = console->host().trace.records().size();
+    RunScript(machine);
+    size_t transactions = 0;
+    const std::vector<std::string>& records = console->host().trace.records();
+    for (size_t i = before; i < records.size(); ++i) {
+      if (records[i].find(": dde ") != std::string::npos) ++transactions;
+    }
+    return transactions;
+  };
+  // The first commands start what GLib keeps for the process's life.
+  ASSERT_EQ(run(1), 5u);
+  size_t descriptors = OpenDescriptors();
+  size_t connections = UniqueNamesOnTheBus();
+  ASSERT_GT(connections, 0u);
+  ASSERT_EQ(run(200), 1000u);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(UniqueNamesOnTheBus(), connections);
+}
+
+}  // namespace
+}  // namespace brisquel
