@@ -448,6 +448,15 @@ TEST(ExampleTest, SoundExampleRunsCleanly) {
                  {"Done."});
 }
 
+// Headless against its fixture, the D-Bus example reads the made-up bus's
+// features and reaches the made-up notification service.
+TEST(ExampleTest, DBusExampleRunsCleanly) {
+  ExpectCleanRun(
+      fs::path(BRISQUEL_SOURCE_DIR) / "examples" / "dbus.bsq",
+      {"The session bus has the features ['SystemdActivation']",
+       "A notification was sent to the desktop's notification service."});
+}
+
 // The manual's sample of the language, as the editor's Help shows it, with
 // its HTML entities undone.
 std::string ManualLanguageSample() {
