@@ -13,6 +13,10 @@ packages=(
   # sound: the event-sound library's header (it is loaded at run time, not
   # linked), its PulseAudio/PipeWire driver and the desktop's sound theme
   libcanberra-dev libcanberra0 libcanberra-pulse sound-theme-freedesktop
+  # DDEEXEC, DDEPEEK and DDEPOKE over D-Bus: GIO's GDBus (found through
+  # pkg-config); the D-Bus tests start private dbus-daemons, and the DDE
+  # benchmark compares with gdbus
+  libglib2.0-dev dbus-daemon libglib2.0-bin
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev python3
   clang libclang-rt-14-dev
