@@ -42,6 +42,10 @@ class TimedBreakKey final : public BreakKey {
   std::optional<Clock::time_point> first_;
 };
 
+size_t OpenDescriptors();
+size_t UniqueNamesOnTheBus();
+std::string OwnerOf(const char* name);
+
 class DBusChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -157,6 +161,10 @@ TEST_F(DBusChannelTest, PropertiesAreReadAndSetInTheirTypes) {
   EXPECT_FALSE(none.data);
   // The channel gives the whole text; the command cuts it.
   EXPECT_EQ(channel_.Request(kTest, kTestPath, "Long").data->size(), 300u);
+  // The service by its unique name.
+  std::string unique = OwnerOf(kTest);
+  ASSERT_EQ(unique.front(), ':');
+  EXPECT_EQ(channel_.Request(unique, kTestPath, "Ratio").data, "2.5");
 }
 
 TEST_F(DBusChannelTest, NoServerAnswersAnythingElse) {
@@ -214,7 +222,9 @@ size_t OpenDescriptors() {
   return count;
 }
 
-size_t UniqueNamesOnTheBus() {
+// A call of the bus daemon on a connection of the test's own.
+GVariant* AskTheBus(const char* method, GVariant* arguments,
+                    const char* reply_type) {
   GError* error = nullptr;
   GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
       getenv("DBUS_SESSION_BUS_ADDRESS"),
@@ -224,11 +234,30 @@ size_t UniqueNamesOnTheBus() {
       nullptr, nullptr, &error);
   if (connection == nullptr) {
     g_error_free(error);
-    return 0;
+    return nullptr;
   }
-  GVariant* names = g_dbus_connection_call_sync(
-      connection, kBus, kBusPath, kBus, "ListNames", nullptr,
-      G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  GVariant* reply = g_dbus_connection_call_sync(
+      connection, kBus, kBusPath, kBus, method, arguments,
+      G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+      nullptr);
+  g_dbus_connection_close_sync(connection, nullptr, nullptr);
+  g_object_unref(connection);
+  return reply;
+}
+
+std::string OwnerOf(const char* name) {
+  GVariant* reply =
+      AskTheBus("GetNameOwner", g_variant_new("(s)", name), "(s)");
+  if (reply == nullptr) return "?";
+  const gchar* owner = nullptr;
+  g_variant_get(reply, "(&s)", &owner);
+  std::string text(owner);
+  g_variant_unref(reply);
+  return text;
+}
+
+size_t UniqueNamesOnTheBus() {
+  GVariant* names = AskTheBus("ListNames", nullptr, "(as)");
   size_t unique = 0;
   if (names != nullptr) {
     GVariantIter* iter = nullptr;
@@ -240,14 +269,15 @@ size_t UniqueNamesOnTheBus() {
     g_variant_iter_free(iter);
     g_variant_unref(names);
   }
-  g_dbus_connection_close_sync(connection, nullptr, nullptr);
-  g_object_unref(connection);
   return unique;
 }
 
 // A thousand commands, run by the interpreter on the program's own host:
 // transactions that work, fail and find nobody leave nothing open.
 TEST_F(DBusChannelTest, AThousandCommandsLeaveNoDescriptorOrConnection) {
+  // (Asking the bus starts GLib's own thread, which stays.)
+  const size_t idle_connections = UniqueNamesOnTheBus();
+  const size_t idle_descriptors = OpenDescriptors();
   std::ostringstream ignored;
   ConsoleHostOptions options;
   options.err = &ignored;
@@ -268,8 +298,8 @@ TEST_F(DBusChannelTest, AThousandCommandsLeaveNoDescriptorOrConnection) {
       ":Trap\n"
       "Continue\n";
   // The number of transactions the run recorded.
-  auto run = [&](int passes) {
-    MemoryScriptSource source("#N = " + std::to_string(passes) + "\n" + loop);
+  auto run_script = [&](const std::string& text) {
+    MemoryScriptSource source(text);
     Machine machine(console->host(), source);
     size_t before = console->host().trace.records().size();
     RunScript(machine);
@@ -280,6 +310,13 @@ TEST_F(DBusChannelTest, AThousandCommandsLeaveNoDescriptorOrConnection) {
     }
     return transactions;
   };
+  auto run = [&](int passes) {
+    return run_script("#N = " + std::to_string(passes) + "\n" + loop);
+  };
+  // A script without DDE commands touches no bus.
+  ASSERT_EQ(run_script("#A = 1\nMessage \"no DDE\"\n"), 0u);
+  EXPECT_EQ(UniqueNamesOnTheBus(), idle_connections);
+  EXPECT_EQ(OpenDescriptors(), idle_descriptors);
   // The first commands start what GLib keeps for the process's life.
   ASSERT_EQ(run(1), 5u);
   size_t descriptors = OpenDescriptors();
