@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -222,52 +223,62 @@ size_t OpenDescriptors() {
   return count;
 }
 
-// A call of the bus daemon on a connection of the test's own.
-GVariant* AskTheBus(const char* method, GVariant* arguments,
-                    const char* reply_type) {
-  GError* error = nullptr;
-  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-      getenv("DBUS_SESSION_BUS_ADDRESS"),
-      static_cast<GDBusConnectionFlags>(
-          G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  if (connection == nullptr) {
-    g_error_free(error);
-    return nullptr;
+// What they are, for a failure's message.
+std::string DescriptorList() {
+  std::string list;
+  if (DIR* fds = opendir("/proc/self/fd")) {
+    while (dirent* entry = readdir(fds)) {
+      char target[256] = {};
+      std::string link = std::string("/proc/self/fd/") + entry->d_name;
+      if (readlink(link.c_str(), target, sizeof target - 1) > 0) {
+        list += std::string(entry->d_name) + " -> " + target + "\n";
+      }
+    }
+    closedir(fds);
   }
-  GVariant* reply = g_dbus_connection_call_sync(
-      connection, kBus, kBusPath, kBus, method, arguments,
-      G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-      nullptr);
-  g_dbus_connection_close_sync(connection, nullptr, nullptr);
-  g_object_unref(connection);
-  return reply;
+  return list;
+}
+
+// A call of the bus daemon on a connection of its own, through the
+// transport under test: unlike GDBus's own synchronous calls, it has let go
+// of everything when it returns, so descriptor counts can be compared.
+VariantRef AskTheBus(const char* method, GVariant* arguments) {
+  std::string why;
+  std::unique_ptr<BusConnection> connection =
+      CreateDBusTransport(nullptr)->Connect(BusKind::kSession, kBus, &why);
+  if (!connection) return VariantRef();
+  BusCall call;
+  call.destination = kBus;
+  call.path = kBusPath;
+  call.interface = kBus;
+  call.method = method;
+  call.arguments = VariantRef(arguments);
+  call.timeout_ms = 5000;
+  BusReply reply = connection->Call(call);
+  return reply.status == BusStatus::kReplied ? reply.value : VariantRef();
 }
 
 std::string OwnerOf(const char* name) {
-  GVariant* reply =
-      AskTheBus("GetNameOwner", g_variant_new("(s)", name), "(s)");
-  if (reply == nullptr) return "?";
+  VariantRef reply = AskTheBus("GetNameOwner", g_variant_new("(s)", name));
+  if (!reply || !g_variant_is_of_type(reply.get(), G_VARIANT_TYPE("(s)"))) {
+    return "?";
+  }
   const gchar* owner = nullptr;
-  g_variant_get(reply, "(&s)", &owner);
-  std::string text(owner);
-  g_variant_unref(reply);
-  return text;
+  g_variant_get(reply.get(), "(&s)", &owner);
+  return owner;
 }
 
 size_t UniqueNamesOnTheBus() {
-  GVariant* names = AskTheBus("ListNames", nullptr, "(as)");
+  VariantRef names = AskTheBus("ListNames", nullptr);
   size_t unique = 0;
-  if (names != nullptr) {
+  if (names && g_variant_is_of_type(names.get(), G_VARIANT_TYPE("(as)"))) {
     GVariantIter* iter = nullptr;
     const gchar* name = nullptr;
-    g_variant_get(names, "(as)", &iter);
+    g_variant_get(names.get(), "(as)", &iter);
     while (g_variant_iter_loop(iter, "&s", &name)) {
       if (name[0] == ':') ++unique;
     }
     g_variant_iter_free(iter);
-    g_variant_unref(names);
   }
   return unique;
 }
@@ -316,14 +327,14 @@ TEST_F(DBusChannelTest, AThousandCommandsLeaveNoDescriptorOrConnection) {
   // A script without DDE commands touches no bus.
   ASSERT_EQ(run_script("#A = 1\nMessage \"no DDE\"\n"), 0u);
   EXPECT_EQ(UniqueNamesOnTheBus(), idle_connections);
-  EXPECT_EQ(OpenDescriptors(), idle_descriptors);
+  EXPECT_EQ(OpenDescriptors(), idle_descriptors) << DescriptorList();
   // The first commands start what GLib keeps for the process's life.
   ASSERT_EQ(run(1), 5u);
   size_t descriptors = OpenDescriptors();
   size_t connections = UniqueNamesOnTheBus();
   ASSERT_GT(connections, 0u);
   ASSERT_EQ(run(200), 1000u);
-  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(OpenDescriptors(), descriptors) << DescriptorList();
   EXPECT_EQ(UniqueNamesOnTheBus(), connections);
 }
 
