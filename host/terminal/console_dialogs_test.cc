@@ -280,5 +280,37 @@ TEST(ConsoleDialogsTest, AnEmptyAnswersFileIsNoAnswersButADirectoryIsNoFile) {
   EXPECT_NE(error.find("cannot read answers file"), std::string::npos) << error;
 }
 
+// What no answers file holds is refused at once, saying which limit it
+// broke, rather than read until the memory is full.
+TEST(ConsoleDialogsTest, AnswersFilesBeyondTheLimitsAreRefused) {
+  testing::ScratchDirectory scratch;
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string error;  // after `answers file "PATH"`
+  };
+  const Case cases[] = {
+      {"long", "Yes\n" + std::string(256001, 'x') + "\n",
+       ": line 2 is longer than 256000 bytes, more than any dialog takes"},
+      {"many", std::string((size_t{1} << 20) + 1, '\n'),
+       " has more than 1048576 lines, more than an answers file may hold"},
+      {"large", std::string((size_t{16} << 20) + 1, 'y'),
+       " is larger than 16 MiB, more than an answers file may hold"},
+  };
+  for (const Case& c : cases) {
+    testing::WriteFile(scratch / c.name, c.text);
+    std::string error;
+    EXPECT_TRUE(ConsoleDialogs::ReadAnswersFile(scratch / c.name, &error)
+                    .empty());
+    EXPECT_EQ(error, "answers file \"" + (scratch / c.name) + "\"" + c.error);
+  }
+  // A line as long as a dialog can take is still an answer.
+  testing::WriteFile(scratch / "longest", std::string(256000, 'x'));
+  std::string error;
+  EXPECT_EQ(ConsoleDialogs::ReadAnswersFile(scratch / "longest", &error).size(),
+            1u);
+  EXPECT_EQ(error, "");
+}
+
 }  // namespace
 }  // namespace brisquel
