@@ -239,9 +239,12 @@ DialogButton ConsoleDialogs::MessageBox(std::string_view text,
   return answer;
 }
 
+// The default text stands on a line of its own in brackets, where the
+// dialog's edit control would show it.
 bool ConsoleDialogs::InputBox(std::string_view prompt, std::string_view caption,
                               std::string* text) {
   *options_.err << "== " << caption << " ==\n" << prompt << '\n';
+  if (!text->empty()) *options_.err << '[' << *text << "]\n";
   bool cancelled = true;
   std::string entered;
   auto from_file = [&](std::string_view line) {

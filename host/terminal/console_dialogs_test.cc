@@ -130,7 +130,7 @@ TEST(ConsoleDialogsTest, AnswersAreUsedInOrderAcrossKindsOfDialog) {
 
   EXPECT_EQ(console.err.str(),
             "== Brisquel ==\nGo on?\n-- [Yes]/No: No\n"
-            "== Ask ==\nYour name:\n-- input: Jane Doe\n"
+            "== Ask ==\nYour name:\n[old]\n-- input: Jane Doe\n"
             "== Pick ==\n  alpha\n  beta\n  gamma\n"
             "brisquel: warning: answer \"b|A\" does not fit this dialog; "
             "taking the default \"Cancel\"\n-- list cancelled\n"
@@ -138,8 +138,8 @@ TEST(ConsoleDialogsTest, AnswersAreUsedInOrderAcrossKindsOfDialog) {
             "-- chosen: beta|gamma\n"
             "== Open ==\n-- file: /home/u/x.bsq\n"
             "== Save ==\n-- file dialog cancelled\n"
-            "== Ask ==\nAgain:\n-- input cancelled\n"
-            "== Ask ==\nOnce more:\n" +
+            "== Ask ==\nAgain:\n[Jane Doe]\n-- input cancelled\n"
+            "== Ask ==\nOnce more:\n[Jane Doe]\n" +
                 std::string(kNoAnswer) + "\"Cancel\"\n-- input cancelled\n");
   EXPECT_EQ(
       console.trace.records(),
@@ -242,6 +242,8 @@ TEST(ConsoleDialogsTest, TheTerminalAnswersDialogsWithText) {
   std::string text = "default";
   EXPECT_TRUE(console.dialogs.InputBox("Name:", "I", &text));
   EXPECT_EQ(text, "default") << "Enter keeps the default text";
+  EXPECT_EQ(console.err.str(), "== I ==\nName:\n[default]\n-- input: ")
+      << "the default text is shown";
   EXPECT_FALSE(console.dialogs.InputBox("Name:", "I", &text));
   std::vector<int> chosen;
   EXPECT_TRUE(console.dialogs.ListBox("", "L", {"one", "two"}, false, &chosen));
