@@ -2,6 +2,7 @@
 // memory, whatever it does: every command family that leaves records in a
 // trace file loops here while the program's resident set is sampled.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -61,12 +62,17 @@ TEST(LongRunMemoryTest, EveryRecordingFamilyLoopsInFlatMemory) {
   testing::ScopedEnvironment config("XDG_CONFIG_HOME",
                                     (scratch / "config").c_str());
   testing::ScopedEnvironment temp("TMPDIR", scratch.path().c_str());
+  // Under AddressSanitizer freed memory waits in a quarantine of a few
+  // hundred MB, which would look like growth.
+  const char* asan = getenv("ASAN_OPTIONS");
+  const std::string no_quarantine =
+      std::string(asan != nullptr ? asan : "") + ":quarantine_size_mb=0";
+  testing::ScopedEnvironment sanitizer("ASAN_OPTIONS", no_quarantine.c_str());
   testing::WriteFile(scratch / "job.bsq", kLoopScript);
   testing::WriteFile(scratch / "fixture.json", kFixture);
-  testing::ChildProcess child(
-      {BRISQUEL_BINARY, "--headless", "--desktop-fixture=fixture.json",
-       "job.bsq"},
-      scratch.path().string());
+  testing::ChildProcess child({BRISQUEL_BINARY, "--headless",
+                               "--desktop-fixture=fixture.json", "job.bsq"},
+                              scratch.path().string());
   ASSERT_TRUE(child.started());
 
   std::this_thread::sleep_for(kWarmUp);

@@ -36,10 +36,9 @@ std::string DirectoryOf(const std::string& path) {
 bool MayFollow(const std::string& link_path, const struct stat& link) {
   struct stat directory;
   if (stat(DirectoryOf(link_path).c_str(), &directory) != 0) return false;
-  bool shared = (directory.st_mode & S_ISVTX) != 0 &&
-                (directory.st_mode & S_IWOTH) != 0;
-  return !shared || link.st_uid == geteuid() ||
-         link.st_uid == directory.st_uid;
+  bool shared =
+      (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == geteuid() || link.st_uid == directory.st_uid;
 }
 
 bool ReadLink(const std::string& path, std::string* destination) {
@@ -150,9 +149,8 @@ bool CopyExtendedAttributes(int from, int to) {
     if (length < 0) return false;
     std::string value(static_cast<size_t>(length), '\0');
     length = fgetxattr(from, name, value.data(), value.size());
-    if (length < 0 ||
-        fsetxattr(to, name, value.data(), static_cast<size_t>(length), 0) !=
-            0) {
+    if (length < 0 || fsetxattr(to, name, value.data(),
+                                static_cast<size_t>(length), 0) != 0) {
       return false;
     }
   }
@@ -190,7 +188,9 @@ bool ResolveWriteTarget(const std::string& path, std::string* target) {
   return false;
 }
 
-FileReplacement::~FileReplacement() { Abandon(); }
+FileReplacement::~FileReplacement() {
+  Abandon();
+}
 
 bool FileReplacement::Begin(const std::string& target, int fd,
                             const struct stat* info) {
@@ -204,9 +204,9 @@ bool FileReplacement::Begin(const std::string& target, int fd,
   // An existing file's contents stay private until its mode is copied.
   for (int attempt = 0; attempt < 16 && temporary_fd_ < 0; ++attempt) {
     temporary_ = TemporaryName(target);
-    temporary_fd_ = open(temporary_.c_str(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                         info != nullptr ? 0600 : 0666);
+    temporary_fd_ =
+        open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+             info != nullptr ? 0600 : 0666);
     if (temporary_fd_ < 0 && errno != EEXIST) break;
   }
   if (temporary_fd_ < 0) {

@@ -68,7 +68,7 @@ class FileReplacement {
   int temporary_fd_ = -1;  // owned
   int target_fd_ = -1;     // the caller's
   bool in_place_ = false;
-  int error_ = 0;          // the first failure's errno
+  int error_ = 0;  // the first failure's errno
   // Bytes not written yet; in place, all of them until Commit().
   std::string pending_;
 };

@@ -83,7 +83,8 @@ TEST(ResolveWriteTargetTest, FollowsLinksToWhereTheWriteGoes) {
 
 // In /tmp anyone may put a link under a name another program is about to
 // write; following it would let them choose which file of ours is written.
-TEST(ResolveWriteTargetTest, ALinkAnotherUserPlantedInASharedDirectoryIsNotFollowed) {
+TEST(ResolveWriteTargetTest,
+     ALinkAnotherUserPlantedInASharedDirectoryIsNotFollowed) {
   if (!testing::CanBecomeOtherUser()) GTEST_SKIP() << "needs root";
   ScratchDirectory scratch;
   const fs::path shared = scratch.path() / "shared";
@@ -91,9 +92,9 @@ TEST(ResolveWriteTargetTest, ALinkAnotherUserPlantedInASharedDirectoryIsNotFollo
   chmod(shared.c_str(), 01777);
   WriteFile(scratch / "victim", "mine");
   fs::create_symlink(scratch / "victim", shared / "planted");
-  ASSERT_EQ(lchown((shared / "planted").c_str(), testing::kNobody,
-                   testing::kNoGroup),
-            0);
+  ASSERT_EQ(
+      lchown((shared / "planted").c_str(), testing::kNobody, testing::kNoGroup),
+      0);
   fs::create_symlink(scratch / "victim", shared / "own");
   std::string target;
   EXPECT_FALSE(ResolveWriteTarget(shared / "planted", &target));
@@ -162,7 +163,7 @@ TEST(FileReplacementTest, TemporariesOfWritersThatAreGoneAreRemoved) {
   const std::string dead = ".win.ini." + std::to_string(gone) + ".123.tmp";
   const std::string alive = ".win.ini." + std::to_string(getppid()) + ".4.tmp";
   const std::vector<std::string> others = {
-      ".win.ini." + std::to_string(gone) + ".tmp",   // not a temporary name
+      ".win.ini." + std::to_string(gone) + ".tmp",      // not a temporary name
       ".other.ini." + std::to_string(gone) + ".5.tmp",  // another file's
   };
   WriteFile(scratch / dead, "half");

@@ -17,7 +17,9 @@ inline constexpr uid_t kNobody = 65534;
 inline constexpr gid_t kNoGroup = 65534;
 
 // Whether this process can become another user (it runs as root).
-inline bool CanBecomeOtherUser() { return geteuid() == 0; }
+inline bool CanBecomeOtherUser() {
+  return geteuid() == 0;
+}
 
 // Runs `action` as nobody in a child and returns what it returned; none
 // when the child could not become nobody or did not end normally.

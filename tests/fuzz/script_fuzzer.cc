@@ -164,10 +164,9 @@ struct ScriptRun {
   FixtureProgramsOnly programs{sim.desktop()};
   SimClipboard clipboard{trace};
   AnswerQueue answers;
-  Host host{dialogs,         sim.break_key(), sim.clock(), sim.desktop(),
-            profiles,        system,          files,       sim.keyboard(),
-            trace,           programs,        clipboard,   sim.mouse(),
-            sim.sound()};
+  Host host{dialogs,   sim.break_key(), sim.clock(),    sim.desktop(), profiles,
+            system,    files,           sim.keyboard(), trace,         programs,
+            clipboard, sim.mouse(),     sim.sound()};
   MemoryScriptSource source;
 };
 
