@@ -211,7 +211,10 @@ bool FileReplacement::Begin(const std::string& target, int fd,
   }
   if (temporary_fd_ < 0) {
     temporary_.clear();
-    return false;
+    // A file the user may write in a directory they may not: the file
+    // itself is what counts.
+    in_place_ = info != nullptr && (errno == EACCES || errno == EPERM);
+    return in_place_;
   }
   if (info != nullptr && !CarryOver(*info)) {
     Abandon();

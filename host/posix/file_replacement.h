@@ -11,7 +11,9 @@
 //     contents (a rename would leave the other names on the old ones);
 //   - a file whose owner or group this user cannot give a new file (a
 //     group-writable file of another user), or whose extended attributes
-//     cannot be copied.
+//     cannot be copied;
+//   - a file in a directory where this user may not make the temporary
+//     file: the right to write the file itself is what counts.
 // Temporary files that writers killed mid-write left behind are removed by
 // the next writer of the same file.
 #ifndef BRISQUEL_HOST_POSIX_FILE_REPLACEMENT_H_
@@ -45,7 +47,7 @@ class FileReplacement {
   // ResolveWriteTarget gave). `fd` is that file opened for writing and
   // `info` its fstat, kept open by the caller until Commit(); or -1 and
   // null when it does not exist yet (it is then made with the umask's
-  // mode). False, with errno set, when no temporary file can be made.
+  // mode). False, with errno set, when a new file cannot be made.
   bool Begin(const std::string& target, int fd, const struct stat* info);
   // False once a write has failed.
   bool Write(std::string_view bytes);

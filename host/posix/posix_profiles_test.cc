@@ -286,17 +286,24 @@ TEST_F(PosixProfilesTest, AWriterKilledMidWayLeavesAWholeFileAndNoLeftovers) {
   EXPECT_EQ(Names(config_), std::vector<std::string>{"win.ini"});
 }
 
-TEST_F(PosixProfilesTest, AWriteIntoADirectoryThatIsNotWritableFails) {
-  const std::string old_text = "[windows]\r\nLoad=a.exe\r\n";
-  WriteFile(config_ + "/win.ini", old_text);
-  chmod(config_.c_str(), 0500);
-  if (access(config_.c_str(), W_OK) == 0) {
-    chmod(config_.c_str(), 0700);
-    GTEST_SKIP() << "permissions do not bind this user";
-  }
-  EXPECT_FALSE(profiles_.WriteString("", "windows", "Load", "b.exe"));
-  chmod(config_.c_str(), 0700);
-  EXPECT_EQ(ReadFile(config_ + "/win.ini"), old_text);
+// Where the user may write the file but not its directory, the file is
+// written in place: the right to write the file is what counts.
+TEST_F(PosixProfilesTest, AWritableFileInADirectoryThatIsNotIsWrittenInPlace) {
+  if (!testing::CanBecomeOtherUser()) GTEST_SKIP() << "needs root";
+  chmod(scratch_.path().c_str(), 0755);
+  const std::string path = config_ + "/win.ini";
+  WriteFile(path, "[windows]\r\nLoad=a.exe\r\n");
+  ASSERT_EQ(chown(path.c_str(), testing::kNobody, testing::kNoGroup), 0);
+  ASSERT_EQ(chmod(config_.c_str(), 0755), 0);
+  std::optional<bool> written = testing::AsNobody([&] {
+    PosixFileSystem files;
+    PosixProfiles profiles(config_, files);
+    return profiles.WriteString("", "windows", "Load", "b.exe") &&
+           !profiles.WriteString("new.ini", "windows", "Load", "b.exe");
+  });
+  EXPECT_EQ(written, true) << "the file written, no new file made";
+  EXPECT_EQ(ReadFile(path), "[windows]\r\nLoad=b.exe\r\n");
+  EXPECT_EQ(Names(config_), std::vector<std::string>{"win.ini"});
 }
 
 }  // namespace
