@@ -140,13 +140,21 @@ struct SimFixture {
   std::vector<SimDdeService> dde;
 };
 
+// Limits far beyond any real fixture, so that a wrong file (/dev/zero, a
+// disk image) is refused at once rather than filling the memory or the
+// stack.
+inline constexpr size_t kMaxFixtureBytes = size_t{16} << 20;
+inline constexpr int kMaxFixtureDepth = 64;  // nested arrays and objects
+
 // Fills `fixture` from the JSON text. On failure returns false with
 // `error` naming the JSON path that is wrong, for example
 // "windows[2].rect: expected 4 integers"; `fixture` is then unspecified.
+// JSON nested deeper than kMaxFixtureDepth is refused.
 bool ParseSimFixture(std::string_view json_text, SimFixture* fixture,
                      std::string* error);
 
-// Reads and parses a fixture file; errors begin with the file's name.
+// Reads and parses a fixture file; errors begin with the file's name. A
+// file larger than kMaxFixtureBytes is refused without reading further.
 bool LoadSimFixtureFile(const std::string& path, SimFixture* fixture,
                         std::string* error);
 

@@ -112,7 +112,7 @@ class ConsoleHostImpl final : public ConsoleHost {
                   std::vector<std::string> answers, const std::string& config,
                   DriveMap drives, bool fixture_system, bool fixture_sound,
                   std::unique_ptr<X11Connection> x11_connection)
-      : trace_(trace_out ? Trace(std::move(trace_out)) : Trace()),
+      : trace_(std::move(trace_out)),
         answers_(std::move(answers)),
         signal_break_(options.break_on_sigint
                           ? std::make_unique<SignalBreakKey>()
