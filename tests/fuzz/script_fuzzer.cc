@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "host/answer_queue.h"
+#include "host/dbus/bus_channel.h"
 #include "host/sim/sim_clipboard.h"
 #include "host/sim/sim_fixture.h"
 #include "host/sim/sim_host.h"
@@ -164,9 +165,12 @@ struct ScriptRun {
   FixtureProgramsOnly programs{sim.desktop()};
   SimClipboard clipboard{trace};
   AnswerQueue answers;
+  // Only the fixture's services answer (the built-in desktop has no
+  // fallback to a real bus unless one is given).
+  BusChannel channel{sim.dde(), trace};
   Host host{dialogs,   sim.break_key(), sim.clock(),    sim.desktop(), profiles,
             system,    files,           sim.keyboard(), trace,         programs,
-            clipboard, sim.mouse(),     sim.sound()};
+            clipboard, sim.mouse(),     sim.sound(),    channel};
   MemoryScriptSource source;
 };
 
