@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -177,7 +178,8 @@ bool ReadTop(FixtureReader& reader, const FixtureJson& root,
   if (!reader.Object(root, "",
                      {"screen", "clock", "tick_count", "lights",
                       "break_at_tick", "end_session", "system", "main_window",
-                      "windows", "programs", "clipboard", "sound"})) {
+                      "windows", "programs", "clipboard", "sound",
+                      "network"})) {
     return false;
   }
   if (const FixtureJson* v = FixtureMember(root, "screen")) {
@@ -214,6 +216,10 @@ bool ReadTop(FixtureReader& reader, const FixtureJson& root,
   if (const FixtureJson* v = FixtureMember(root, "sound")) {
     fixture->has_sound = true;
     if (!ReadSound(reader, *v, &fixture->sound)) return false;
+  }
+  if (const FixtureJson* v = FixtureMember(root, "network")) {
+    fixture->has_network = true;
+    if (!ReadFixtureNetwork(reader, *v, fixture)) return false;
   }
   if (const FixtureJson* v = FixtureMember(root, "clipboard")) {
     if (!v->is_string()) return reader.Fail("clipboard", "expected a text");
@@ -265,6 +271,18 @@ bool LoadSimFixtureFile(const std::string& path, SimFixture* fixture,
   if (!ParseSimFixture(text.str(), fixture, error)) {
     *error = path + ": " + *error;
     return false;
+  }
+  // A share's directory is found from the fixture file, wherever the
+  // program runs.
+  std::error_code no_directory;
+  const std::filesystem::path base =
+      std::filesystem::absolute(path, no_directory).parent_path();
+  for (SimShareEntry& share : fixture->shares) {
+    share.directory =
+        (base / share.directory).lexically_normal().string();
+    while (share.directory.size() > 1 && share.directory.back() == '/') {
+      share.directory.pop_back();
+    }
   }
   return true;
 }

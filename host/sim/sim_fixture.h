@@ -81,6 +81,14 @@ struct SimSoundFixture {
   std::vector<SimSoundEntry> sounds;
 };
 
+// A made-up network share: the path a script connects to, the local
+// directory that serves it and the password it asks for.
+struct SimShareEntry {
+  std::string path;       // \\SERVER\SHARE or a URL form
+  std::string directory;  // absolute once the fixture file is loaded
+  std::optional<std::string> password;  // unset: any password, or none
+};
+
 struct SimFixture {
   int screen_width = 640;
   int screen_height = 480;
@@ -103,6 +111,10 @@ struct SimFixture {
   // the one scripts use.
   bool has_sound = false;
   SimSoundFixture sound;
+  // Whether it has a "network" object: only then do the network commands
+  // reach its shares instead of the machine's network.
+  bool has_network = false;
+  std::vector<SimShareEntry> shares;
 };
 
 // Fills `fixture` from the JSON text. On failure returns false with

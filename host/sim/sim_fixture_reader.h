@@ -149,6 +149,10 @@ bool ReadFixtureWindows(FixtureReader& reader, const FixtureJson& value,
 bool ReadFixturePrograms(FixtureReader& reader, const FixtureJson& value,
                          SimFixture* fixture);
 
+// The built-in network's shares (sim_fixture_network.cc).
+bool ReadFixtureNetwork(FixtureReader& reader, const FixtureJson& value,
+                        SimFixture* fixture);
+
 }  // namespace brisquel
 
 #endif  // BRISQUEL_HOST_SIM_SIM_FIXTURE_READER_H_
