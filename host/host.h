@@ -11,6 +11,7 @@
 #include "host/file_system.h"
 #include "host/keyboard.h"
 #include "host/mouse.h"
+#include "host/network_drives.h"
 #include "host/profiles.h"
 #include "host/program_loader.h"
 #include "host/sound_library.h"
@@ -33,6 +34,7 @@ struct Host {
   Clipboard& clipboard;
   Mouse& mouse;
   SoundLibrary& sound;
+  NetworkDrives& network;
 };
 
 }  // namespace brisquel

@@ -153,7 +153,8 @@ class CommFileBoxTest : public ::testing::Test {
                           base_.host.programs,
                           base_.host.clipboard,
                           base_.host.mouse,
-                          base_.host.sound};
+                          base_.host.sound,
+                          base_.host.network};
   MemoryScriptSource source_;
   std::unique_ptr<Machine> machine_;
 };

@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "host/answer_queue.h"
+#include "host/net/gvfs_network_drives.h"
 #include "host/posix/drive_map.h"
+#include "host/posix/network_drive_map.h"
 #include "host/posix/paths.h"
 #include "host/posix/posix_file_system.h"
 #include "host/posix/posix_profiles.h"
@@ -20,6 +22,7 @@
 #include "host/sim/sim_clipboard.h"
 #include "host/sim/sim_fixture.h"
 #include "host/sim/sim_host.h"
+#include "host/sim/sim_network_drives.h"
 #include "host/sound/canberra_sound.h"
 #include "host/terminal/console_dialogs.h"
 #include "host/terminal/signal_break_key.h"
@@ -109,6 +112,7 @@ class ConsoleHostImpl final : public ConsoleHost {
                   std::unique_ptr<std::ostream> trace_out,
                   std::vector<std::string> answers, const std::string& config,
                   DriveMap drives, bool fixture_system, bool fixture_sound,
+                  const std::vector<SimShareEntry>* fixture_shares,
                   std::unique_ptr<X11Connection> x11_connection)
       : trace_(trace_out ? Trace(std::move(trace_out)) : Trace()),
         answers_(std::move(answers)),
@@ -121,6 +125,10 @@ class ConsoleHostImpl final : public ConsoleHost {
                                                  signal_break_.get())
                  : nullptr),
         files_(std::move(drives)),
+        // A dry run against the fixture's shares neither sees nor leaves
+        // the connections of real runs.
+        network_map_(files_, fixture_shares ? std::string()
+                                            : NetworkDrivesFile()),
         profiles_(config, files_),
         posix_system_(config, DataDirectory()),
         dialogs_(ConsoleDialogs::Options{&answers_, options.terminal_in,
@@ -140,6 +148,15 @@ class ConsoleHostImpl final : public ConsoleHost {
                       trace_,
                       x11_ ? static_cast<BreakKey*>(&x11_->break_key)
                            : &sim_.break_key()})),
+        network_(fixture_shares
+                     ? std::unique_ptr<NetworkDrives>(
+                           std::make_unique<SimNetworkDrives>(
+                               trace_, network_map_, *fixture_shares))
+                     : CreateGvfsNetworkDrives(NetworkServices{
+                           trace_,
+                           x11_ ? static_cast<BreakKey*>(&x11_->break_key)
+                                : &sim_.break_key(),
+                           network_map_})),
         host_{dialogs_,
               x11_ ? static_cast<BreakKey&>(x11_->break_key) : sim_.break_key(),
               x11_ ? static_cast<Clock&>(x11_->clock) : sim_.clock(),
@@ -154,7 +171,8 @@ class ConsoleHostImpl final : public ConsoleHost {
               x11_ ? static_cast<Clipboard&>(x11_->clipboard) : clipboard_,
               x11_ ? static_cast<Mouse&>(x11_->mouse) : sim_.mouse(),
               real_sound_ ? *real_sound_
-                          : static_cast<SoundLibrary&>(sim_.sound())} {
+                          : static_cast<SoundLibrary&>(sim_.sound()),
+              *network_} {
     // Key waits take the keys a user presses from the same answers.
     sim_.keyboard().SetKeySource({&answers_, options.terminal_in, options.err});
   }
@@ -183,6 +201,7 @@ class ConsoleHostImpl final : public ConsoleHost {
   SimHost sim_;
   std::unique_ptr<X11Services> x11_;  // null on the built-in desktop
   PosixFileSystem files_;
+  PosixNetworkDriveMap network_map_;
   PosixProfiles profiles_;
   PosixSystemInfo posix_system_;
   ConsoleDialogs dialogs_;
@@ -190,6 +209,7 @@ class ConsoleHostImpl final : public ConsoleHost {
   BuiltInProgramLoader programs_;
   SimClipboard clipboard_;
   std::unique_ptr<SoundLibrary> real_sound_;  // null: the fixture's
+  std::unique_ptr<NetworkDrives> network_;
   Host host_;  // last: it refers to all of the above
 };
 
@@ -227,7 +247,8 @@ std::unique_ptr<ConsoleHost> ConsoleHost::Create(
   }
   auto host = std::make_unique<ConsoleHostImpl>(
       options, std::move(trace_out), std::move(answers), config,
-      std::move(drives), fixture_system, fixture_sound, std::move(x11));
+      std::move(drives), fixture_system, fixture_sound,
+      fixture.has_network ? &fixture.shares : nullptr, std::move(x11));
   if (!options.desktop_fixture.empty() &&
       !host->LoadFixture(fixture, options.desktop_fixture, error)) {
     return nullptr;
