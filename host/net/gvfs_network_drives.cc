@@ -1,6 +1,8 @@
 // Network drives through GIO and GVfs.
 #include "host/net/gvfs_network_drives.h"
 
+#include <dirent.h>
+#include <errno.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -102,6 +104,25 @@ GObjectPtr<GMount> FindMount(GioCall& call, GFile* file, GErrorPtr* error) {
 bool IsNotMounted(const GErrorPtr& error) {
   return error &&
          g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NOT_MOUNTED);
+}
+
+// Whether the directory can be listed through the FUSE directory. gvfsd-fuse
+// learns of a mount a moment after GVfs has reported it; until then a name
+// of the new mount may answer EIO (a mount of the same name that has just
+// gone is still in its list), so a few tries are given.
+bool Listable(const std::string& directory, GCancellable* cancellable) {
+  constexpr int kTries = 100;
+  constexpr gulong kPauseMicroseconds = 50000;
+  for (int i = 0; i < kTries && !g_cancellable_is_cancelled(cancellable); ++i) {
+    if (DIR* listing = opendir(directory.c_str())) {
+      errno = 0;
+      const bool read = readdir(listing) != nullptr || errno == 0;
+      closedir(listing);
+      if (read) return true;
+    }
+    g_usleep(kPauseMicroseconds);
+  }
+  return false;
 }
 
 }  // namespace
@@ -242,6 +263,14 @@ std::string GvfsNetworkDrives::Map(GioCall& call, GFile* file, GMount* mount,
   if (!info) return ReasonOf(error.get(), call);
   if (g_file_info_get_file_type(info.get()) != G_FILE_TYPE_DIRECTORY) {
     return "not a directory";
+  }
+  bool listable = false;
+  call.RunInThread([&](GCancellable* cancellable) {
+    listable = Listable(connection->directory, cancellable);
+  });
+  if (!listable) {
+    return call.broken() ? ReasonOf(nullptr, call)
+                         : "its local directory cannot be read";
   }
   GObjectPtr<GFile> root(g_mount_get_root(mount));
   connection->mount = UriOf(root.get());
