@@ -87,6 +87,9 @@ struct SimShareEntry {
   std::string path;       // \\SERVER\SHARE or a URL form
   std::string directory;  // absolute once the fixture file is loaded
   std::optional<std::string> password;  // unset: any password, or none
+  // The directory as the fixture gives it: what the trace shows, so that a
+  // trace does not depend on where the fixture lies.
+  std::string written_directory;
 };
 
 struct SimFixture {

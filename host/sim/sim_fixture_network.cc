@@ -22,6 +22,7 @@ bool ReadShare(FixtureReader& reader, const FixtureJson& value,
                        "expected the directory that serves the share");
   }
   share->directory = v->get<std::string>();
+  share->written_directory = share->directory;
   if (const FixtureJson* password = FixtureMember(value, "password")) {
     share->password.emplace();
     return reader.String(*password, FixtureReader::Join(path, "password"),

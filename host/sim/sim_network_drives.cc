@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "host/sim/sim_trace_text.h"
 
 namespace brisquel {
@@ -34,20 +36,52 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// `below` (a part of a network path) as a directory under `root`; empty
-// when it climbs out.
-std::string Below(const std::string& root, std::string_view below) {
-  std::string directory = root;
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// `name` in `directory` as it is spelt there: a share's names are found
+// without regard to case, as a real server finds them.
+std::string Spelt(const std::string& directory, std::string_view name) {
+  const std::string written = directory + "/" + std::string(name);
+  struct stat info;
+  if (stat(written.c_str(), &info) == 0) return std::string(name);
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(directory, error)) {
+    const std::string found = entry.path().filename().string();
+    if (EqualsIgnoringAsciiCase(found, name)) return found;
+  }
+  return std::string(name);
+}
+
+// `below` (a part of a network path) as a directory under `root`, and as
+// `shown` under `shown_root`; false when it climbs out.
+bool Below(const std::string& root, const std::string& shown_root,
+           std::string_view below, std::string* directory, std::string* shown) {
+  *directory = root;
+  *shown = shown_root;
   size_t start = 0;
   while (start < below.size()) {
     size_t end = start;
     while (end < below.size() && !IsSeparator(below[end])) ++end;
     std::string_view part = below.substr(start, end - start);
-    if (part == "..") return "";
-    if (!part.empty() && part != ".") directory += "/" + std::string(part);
+    if (part == "..") return false;
+    if (!part.empty() && part != ".") {
+      const std::string name = Spelt(*directory, part);
+      *directory += "/" + name;
+      *shown += "/" + name;
+    }
     start = end + 1;
   }
-  return directory;
+  return true;
 }
 
 std::string Quoted(const std::string& directory) {
@@ -58,7 +92,8 @@ std::string Quoted(const std::string& directory) {
 
 std::string SimNetworkDrives::Resolve(std::string_view network_path,
                                       std::string_view password,
-                                      std::string* directory) const {
+                                      std::string* directory,
+                                      std::string* shown) const {
   if (NetworkPathHasPassword(network_path)) {
     return "the network path holds a password; give it as the password";
   }
@@ -73,10 +108,9 @@ std::string SimNetworkDrives::Resolve(std::string_view network_path,
         *share.password != password) {
       return "wrong password";
     }
-    *directory = below
-                     ? Below(share.directory, network_path.substr(path.size()))
-                     : share.directory;
-    if (directory->empty() || !IsDirectory(*directory)) {
+    if (!Below(share.directory, share.written_directory,
+               network_path.substr(path.size()), directory, shown) ||
+        !IsDirectory(*directory)) {
       return "no such directory on the share";
     }
     return "";
@@ -101,15 +135,16 @@ NetResult SimNetworkDrives::AddConnection(std::string_view network_path,
   for (const NetworkConnection& kept : drives_.Connections()) {
     if (kept.letter == letter) return fail("already connected");
   }
-  std::string directory;
-  const std::string problem = Resolve(network_path, password, &directory);
+  std::string directory, shown;
+  const std::string problem =
+      Resolve(network_path, password, &directory, &shown);
   if (!problem.empty()) return fail(problem);
   NetworkConnection connection{letter,    std::string(network_path),
                                directory, directory,
                                directory, false};
   if (!drives_.Add(connection)) return fail("the drive map cannot keep it");
   Record(NetworkConnectRecord(local_name, network_path, !password.empty(),
-                              Quoted(directory)));
+                              Quoted(shown)));
   return NetResult::kSuccess;
 }
 

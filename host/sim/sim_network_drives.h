@@ -35,8 +35,9 @@ class SimNetworkDrives final : public NetworkDrives {
 
  private:
   // Why the connection cannot be made, or "" with `directory` set.
+  // `shown` is the directory as the trace writes it.
   std::string Resolve(std::string_view network_path, std::string_view password,
-                      std::string* directory) const;
+                      std::string* directory, std::string* shown) const;
   void Record(const std::string& what) { trace_.Record("network", what); }
 
   Trace& trace_;

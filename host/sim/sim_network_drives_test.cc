@@ -31,6 +31,7 @@ TEST(SimNetworkFixtureTest, SharesAreReadAndFoundFromTheFixtureFile) {
   ASSERT_EQ(fixture.shares.size(), 2u);
   EXPECT_EQ(fixture.shares[0].path, "\\\\SERVER\\DOCS");
   EXPECT_EQ(fixture.shares[0].directory, scratch / "docs");
+  EXPECT_EQ(fixture.shares[0].written_directory, "docs/");
   EXPECT_EQ(fixture.shares[0].password, "pw");
   EXPECT_EQ(fixture.shares[1].directory, "/srv/x");
   EXPECT_EQ(fixture.shares[1].password, std::nullopt);
@@ -79,8 +80,8 @@ class SimNetworkDrivesTest : public ::testing::Test {
   Trace trace_;
   SimNetworkDrives network_{trace_,
                             map_,
-                            {{"\\\\SERVER\\DOCS", docs(), "secret"},
-                             {"//OPEN/PUBLIC", docs(), std::nullopt}}};
+                            {{"\\\\SERVER\\DOCS", docs(), "secret", "docs"},
+                             {"//OPEN/PUBLIC", docs(), std::nullopt, "docs"}}};
 };
 
 TEST_F(SimNetworkDrivesTest, ConnectingMapsTheLetterToTheSharesDirectory) {
@@ -95,12 +96,10 @@ TEST_F(SimNetworkDrivesTest, ConnectingMapsTheLetterToTheSharesDirectory) {
   EXPECT_EQ(network_.GetConnection("F:", &path), NetResult::kNotConnected);
   EXPECT_EQ(network_.CancelConnection("F:", true), NetResult::kFailed);
 
-  const std::string quoted_docs = "\"" + docs() + "\"";
   EXPECT_EQ(trace_.records(),
             (std::vector<std::string>{
                 "0: network connect \"f:\" \"\\\\\\\\server\\\\docs\" password "
-                "given -> " +
-                    quoted_docs,
+                "given -> \"docs\"",
                 "0: network get \"F:\" -> \"\\\\\\\\server\\\\docs\"",
                 "0: network disconnect \"F:\" force -> done",
                 "0: network get \"F:\" -> not connected",
@@ -146,7 +145,7 @@ TEST_F(SimNetworkDrivesTest, WhatCannotBeConnectedLeavesNothingMapped) {
 
 TEST_F(SimNetworkDrivesTest, PathsBelowAShareAndSharesWithoutAPassword) {
   // Any password, or none, opens a share without one; either slash works.
-  EXPECT_EQ(network_.AddConnection("\\\\open\\public\\Sub", "", "G:"),
+  EXPECT_EQ(network_.AddConnection("\\\\open\\public\\sub", "", "G:"),
             NetResult::kSuccess);
   EXPECT_EQ(files_.ResolvePath("G:\\FILE.TXT"), docs() + "/Sub/file.txt");
   EXPECT_EQ(network_.AddConnection("//OPEN/PUBLIC/", "anything", "H:"),
@@ -156,7 +155,7 @@ TEST_F(SimNetworkDrivesTest, PathsBelowAShareAndSharesWithoutAPassword) {
             NetResult::kFailed);
   std::string path;
   EXPECT_EQ(network_.GetConnection("G:", &path), NetResult::kSuccess);
-  EXPECT_EQ(path, "\\\\open\\public\\Sub");
+  EXPECT_EQ(path, "\\\\open\\public\\sub");
   // Names that are no drive letter are failures, not "not connected".
   EXPECT_EQ(network_.GetConnection("LPT2", &path), NetResult::kFailed);
   EXPECT_EQ(network_.GetConnection("G:\\", &path), NetResult::kFailed);
@@ -164,8 +163,8 @@ TEST_F(SimNetworkDrivesTest, PathsBelowAShareAndSharesWithoutAPassword) {
 }
 
 TEST_F(SimNetworkDrivesTest, APasswordInThePathIsRefusedAndNotTraced) {
-  SimNetworkDrives network(trace_, map_,
-                           {{"smb://bob:hunter2@srv/x", docs(), std::nullopt}});
+  SimNetworkDrives network(
+      trace_, map_, {{"smb://bob:hunter2@srv/x", docs(), std::nullopt, "x"}});
   EXPECT_EQ(network.AddConnection("smb://bob:hunter2@srv/x", "", "F:"),
             NetResult::kFailed);
   EXPECT_EQ(trace_.records().back(),

@@ -344,6 +344,24 @@ NETCONNECT "F:" "\\127.0.0.1:{PORT}\nothing" "{PASSWORD}"
   EXPECT_FALSE(AnyFileHolds(run.root() / "home", server_.password));
 }
 
+TEST_F(NetScripts, TheExampleListsTheFilesOfAShare) {
+  WriteFile((server_.share / "b.txt").string(), "b");
+  WriteFile((server_.share / "A.TXT").string(), "a");
+  ScriptRun run;
+  std::optional<int> status =
+      run.RunFile(fs::path(BRISQUEL_SOURCE_DIR) / "examples" / "network.bsq",
+                  {"N:", server_.Unc()}, server_.password + "\nA.TXT\n");
+  ASSERT_EQ(status, 0) << run.Stderr();
+  EXPECT_TRUE(
+      Has(run.Stderr(), "Files on " + server_.Unc() +
+                            " (2):\n  A.TXT\n  b.txt\n-- chosen: A.TXT"))
+      << run.Stderr();
+  EXPECT_TRUE(Has(run.TraceText(),
+                  "network disconnect \"N:\" force -> "
+                  "unmounted"))
+      << run.TraceText();
+}
+
 TEST_F(NetScripts, TheBreakKeyEndsAMountThatHangs) {
   // A server that takes the connection and never answers.
   int listener = socket(AF_INET, SOCK_STREAM, 0);

@@ -120,9 +120,30 @@ bool ScriptRun::Start(const std::string& name, const std::string& text,
     std::ofstream script(work() / name, std::ios::binary);
     script << text;
   }
+  return Spawn({name}, environment);
+}
+
+std::optional<int> ScriptRun::RunFile(const fs::path& script,
+                                      const std::vector<std::string>& words,
+                                      const std::string& answers) {
+  const fs::path answers_file = scratch_.path() / "answers.txt";
+  {
+    std::ofstream out(answers_file, std::ios::binary);
+    out << answers;
+  }
+  std::vector<std::string> arguments = {"--answers=" + answers_file.string(),
+                                        script.string()};
+  arguments.insert(arguments.end(), words.begin(), words.end());
+  if (!Spawn(arguments, {})) return std::nullopt;
+  return Wait();
+}
+
+bool ScriptRun::Spawn(std::vector<std::string> arguments,
+                      const std::vector<std::string>& environment) {
   std::vector<std::string> argv = {
       BRISQUEL_BINARY, "--headless",
-      "--trace=" + (scratch_.path() / "trace.txt").string(), name};
+      "--trace=" + (scratch_.path() / "trace.txt").string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> env = {
       "HOME=" + (scratch_.path() / "home").string(),
       "XDG_CONFIG_HOME=" + config().string(),

@@ -81,8 +81,16 @@ class ScriptRun {
     if (!Start(name, text, environment)) return std::nullopt;
     return Wait();
   }
+  // Runs the script file `script` with `words` after it, and `answers` as
+  // the answers file.
+  std::optional<int> RunFile(const fs::path& script,
+                             const std::vector<std::string>& words,
+                             const std::string& answers);
 
  private:
+  bool Spawn(std::vector<std::string> arguments,
+             const std::vector<std::string>& environment);
+
   testing::ScratchDirectory scratch_;
   pid_t pid_ = 0;
 };
