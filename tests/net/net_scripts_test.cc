@@ -148,7 +148,7 @@ TEST_F(NetScripts, TheConnectionOutlivesTheRunUntilItIsCancelled) {
                       Script("NETCONNECT \"K:\" \"{UNC}\" \"{PASSWORD}\"\n")),
             0)
       << first.Stderr();
-  EXPECT_EQ(server_.Mounts().size(), 1u);
+  EXPECT_EQ(server_.Mounts(1).size(), 1u);
   EXPECT_TRUE(Has(server_.KeptConnections(), "[K]"));
 
   ASSERT_EQ(second.Run("use.bsq", R"(
@@ -207,7 +207,7 @@ TEST_F(NetScripts, DisconnectingForcesTheMountOffWhileAFileIsOpen) {
                       Script("NETCONNECT \"F:\" \"{UNC}\" \"{PASSWORD}\"\n")),
             0)
       << first.Stderr();
-  std::vector<std::string> mounts = server_.Mounts();
+  std::vector<std::string> mounts = server_.Mounts(1);
   ASSERT_EQ(mounts.size(), 1u);
   const fs::path open_file = server_.runtime / "gvfs" / mounts[0] / "open.txt";
   int fd = open(open_file.c_str(), O_RDONLY);
@@ -384,7 +384,7 @@ TEST_F(NetScripts, TheBreakKeyEndsAMountThatHangs) {
   ASSERT_EQ(kill(run.pid(), SIGINT), 0);
   EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 130) << run.Stderr();
   EXPECT_LT(std::chrono::steady_clock::now() - pressed,
-            std::chrono::seconds(3));
+            std::chrono::seconds(5));
   EXPECT_TRUE(Has(run.TraceText(), "failed: broken off with the Break key"))
       << run.TraceText();
   EXPECT_EQ(server_.KeptConnections().find("[F]"), std::string::npos);

@@ -52,13 +52,17 @@ std::optional<Server> ServerFromEnvironment() {
   return server;
 }
 
-std::vector<std::string> Server::Mounts() const {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(runtime / "gvfs", error)) {
-    names.push_back(entry.path().filename().string());
+std::vector<std::string> Server::Mounts(size_t expected) const {
+  auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (true) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(runtime / "gvfs", error)) {
+      names.push_back(entry.path().filename().string());
+    }
+    if (names.size() == expected || Clock::now() > deadline) return names;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return names;
 }
 
 std::string Server::KeptConnections() const {
@@ -66,18 +70,20 @@ std::string Server::KeptConnections() const {
 }
 
 void Server::UnmountAll() const {
-  if (!Mounts().empty()) {
-    std::string command = "gio mount --unmount '" + Uri() + "' >/dev/null 2>&1";
-    if (system(command.c_str()) != 0) {
-      // Nothing was mounted at that location; another mount is a test's
-      // fault and shows in its own checks.
-    }
+  std::string command = "gio mount --unmount '" + Uri() + "' >/dev/null 2>&1";
+  if (system(command.c_str()) != 0) {
+    // Nothing was mounted there; a mount elsewhere is a test's fault and
+    // shows in its own checks.
   }
+  Mounts(0);
 }
 
 void Server::Reset() const {
   UnmountAll();
   std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(share, ignored)) {
+    fs::remove_all(entry.path(), ignored);
+  }
   fs::remove(runtime / "brisquel" / "network-drives.ini", ignored);
 }
 

@@ -35,13 +35,15 @@ struct Server {
   std::string Unc() const { return "\\\\127.0.0.1:" + port + "\\data"; }
   // smb://127.0.0.1:PORT/data/
   std::string Uri() const { return "smb://127.0.0.1:" + port + "/data/"; }
-  // The names under the FUSE directory: one per mount.
-  std::vector<std::string> Mounts() const;
+  // The names under the FUSE directory: one per mount. gvfsd-fuse shows a
+  // mount or an unmount a moment after GVfs has reported it, so this waits
+  // up to a few seconds for the listing to hold `expected` names.
+  std::vector<std::string> Mounts(size_t expected = 0) const;
   // The connections kept for the session.
   std::string KeptConnections() const;
   // Unmounts the share, as another program may.
   void UnmountAll() const;
-  // That, and forgets the kept connections.
+  // That, forgets the kept connections and empties the share.
   void Reset() const;
 };
 std::optional<Server> ServerFromEnvironment();
