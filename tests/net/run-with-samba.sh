@@ -159,7 +159,22 @@ wait_for "dbus-daemon" "$work/bus.log" test -S "$work/bus"
 "$gvfsd" >"$work/gvfsd.log" 2>&1 &
 gvfs=$!
 fuse_mounted() { grep -q " $work/runtime/gvfs fuse" /proc/mounts; }
-wait_for "gvfsd-fuse (FUSE at $work/runtime/gvfs)" "$work/gvfsd.log" fuse_mounted
+# A sandbox may have /dev/fuse and still forbid FUSE mounts: that is a part
+# that cannot run here, not a fault.
+fuse_refused() { grep -qiE "fuse.*(permission denied|not permitted|failed)" "$work/gvfsd.log"; }
+deadline=$((SECONDS + 20))
+until fuse_mounted; do
+  if fuse_refused; then
+    cat "$work/gvfsd.log" >&2
+    skip "gvfsd-fuse cannot mount its FUSE directory here"
+  fi
+  if ((SECONDS >= deadline)); then
+    echo "$0: gvfsd-fuse (FUSE at $work/runtime/gvfs) did not come up:" >&2
+    cat "$work/gvfsd.log" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
 
 export BRISQUEL_NET_WORK=$work
 export BRISQUEL_NET_PORT=$port
