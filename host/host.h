@@ -12,6 +12,7 @@
 #include "host/file_system.h"
 #include "host/keyboard.h"
 #include "host/mouse.h"
+#include "host/network_drives.h"
 #include "host/profiles.h"
 #include "host/program_loader.h"
 #include "host/sound_library.h"
@@ -35,6 +36,7 @@ struct Host {
   Mouse& mouse;
   SoundLibrary& sound;
   AppChannel& channel;
+  NetworkDrives& network;
 };
 
 }  // namespace brisquel

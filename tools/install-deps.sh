@@ -27,6 +27,11 @@ packages=(
   xterm xdotool xclip x11-xserver-utils x11-xkb-utils imagemagick
   # the sound tests run against their own sound server
   pulseaudio pulseaudio-utils
+  # network drives: GIO (found through pkg-config) and the GVfs daemons,
+  # backends and FUSE daemon that mount shares and give them directories;
+  # the network tests run against their own Samba server and session bus
+  libglib2.0-dev libglib2.0-bin gvfs-daemons gvfs-backends gvfs-fuse fuse3
+  samba dbus-daemon
 )
 
 as_root=()

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <string>
@@ -211,7 +212,7 @@ bool ReadTop(FixtureReader& reader, const FixtureJson& root,
                      {"screen", "clock", "tick_count", "lights",
                       "break_at_tick", "end_session", "system", "main_window",
                       "windows", "programs", "clipboard", "sound",
-                      "dde"})) {
+                      "dde",    "network"})) {
     return false;
   }
   if (const FixtureJson* v = FixtureMember(root, "screen")) {
@@ -251,6 +252,10 @@ bool ReadTop(FixtureReader& reader, const FixtureJson& root,
   }
   if (const FixtureJson* v = FixtureMember(root, "dde")) {
     if (!ReadFixtureDde(reader, *v, &fixture->dde)) return false;
+  }
+  if (const FixtureJson* v = FixtureMember(root, "network")) {
+    fixture->has_network = true;
+    if (!ReadFixtureNetwork(reader, *v, fixture)) return false;
   }
   if (const FixtureJson* v = FixtureMember(root, "clipboard")) {
     if (!v->is_string()) return reader.Fail("clipboard", "expected a text");
@@ -304,6 +309,18 @@ bool LoadSimFixtureFile(const std::string& path, SimFixture* fixture,
   if (!ParseSimFixture(text, fixture, error)) {
     *error = path + ": " + *error;
     return false;
+  }
+  // A share's directory is found from the fixture file, wherever the
+  // program runs.
+  std::error_code no_directory;
+  const std::filesystem::path base =
+      std::filesystem::absolute(path, no_directory).parent_path();
+  for (SimShareEntry& share : fixture->shares) {
+    share.directory =
+        (base / share.directory).lexically_normal().string();
+    while (share.directory.size() > 1 && share.directory.back() == '/') {
+      share.directory.pop_back();
+    }
   }
   return true;
 }

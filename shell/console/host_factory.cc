@@ -13,7 +13,9 @@
 #include "host/answer_queue.h"
 #include "host/dbus/bus_channel.h"
 #include "host/dbus/dbus_transport.h"
+#include "host/net/gvfs_network_drives.h"
 #include "host/posix/drive_map.h"
+#include "host/posix/network_drive_map.h"
 #include "host/posix/paths.h"
 #include "host/posix/posix_file_system.h"
 #include "host/posix/posix_profiles.h"
@@ -22,6 +24,7 @@
 #include "host/sim/sim_clipboard.h"
 #include "host/sim/sim_fixture.h"
 #include "host/sim/sim_host.h"
+#include "host/sim/sim_network_drives.h"
 #include "host/sound/canberra_sound.h"
 #include "host/terminal/console_dialogs.h"
 #include "host/terminal/signal_break_key.h"
@@ -111,6 +114,7 @@ class ConsoleHostImpl final : public ConsoleHost {
                   std::unique_ptr<std::ostream> trace_out,
                   std::vector<std::string> answers, const std::string& config,
                   DriveMap drives, bool fixture_system, bool fixture_sound,
+                  const std::vector<SimShareEntry>* fixture_shares,
                   std::unique_ptr<X11Connection> x11_connection)
       : trace_(std::move(trace_out)),
         answers_(std::move(answers)),
@@ -123,6 +127,10 @@ class ConsoleHostImpl final : public ConsoleHost {
                                                  signal_break_.get())
                  : nullptr),
         files_(std::move(drives)),
+        // A dry run against the fixture's shares neither sees nor leaves
+        // the connections of real runs.
+        network_map_(files_, fixture_shares ? std::string()
+                                            : NetworkDrivesFile()),
         profiles_(config, files_),
         posix_system_(config, DataDirectory()),
         dialogs_(ConsoleDialogs::Options{&answers_, options.terminal_in,
@@ -148,6 +156,15 @@ class ConsoleHostImpl final : public ConsoleHost {
                  : &sim_.break_key())),
         channel_(x11_ ? *bus_ : static_cast<BusTransport&>(sim_.dde()),
                  trace_),
+        network_(fixture_shares
+                     ? std::unique_ptr<NetworkDrives>(
+                           std::make_unique<SimNetworkDrives>(
+                               trace_, network_map_, *fixture_shares))
+                     : CreateGvfsNetworkDrives(NetworkServices{
+                           trace_,
+                           x11_ ? static_cast<BreakKey*>(&x11_->break_key)
+                                : &sim_.break_key(),
+                           network_map_})),
         host_{dialogs_,
               x11_ ? static_cast<BreakKey&>(x11_->break_key) : sim_.break_key(),
               x11_ ? static_cast<Clock&>(x11_->clock) : sim_.clock(),
@@ -163,7 +180,8 @@ class ConsoleHostImpl final : public ConsoleHost {
               x11_ ? static_cast<Mouse&>(x11_->mouse) : sim_.mouse(),
               real_sound_ ? *real_sound_
                           : static_cast<SoundLibrary&>(sim_.sound()),
-              channel_} {
+              channel_,
+              *network_} {
     // The fixture's services stand in for other programs; the rest are
     // reached on the real bus.
     sim_.dde().SetFallback(bus_.get());
@@ -195,6 +213,7 @@ class ConsoleHostImpl final : public ConsoleHost {
   SimHost sim_;
   std::unique_ptr<X11Services> x11_;  // null on the built-in desktop
   PosixFileSystem files_;
+  PosixNetworkDriveMap network_map_;
   PosixProfiles profiles_;
   PosixSystemInfo posix_system_;
   ConsoleDialogs dialogs_;
@@ -204,6 +223,7 @@ class ConsoleHostImpl final : public ConsoleHost {
   std::unique_ptr<SoundLibrary> real_sound_;  // null: the fixture's
   std::unique_ptr<BusTransport> bus_;
   BusChannel channel_;
+  std::unique_ptr<NetworkDrives> network_;
   Host host_;  // last: it refers to all of the above
 };
 
@@ -241,7 +261,8 @@ std::unique_ptr<ConsoleHost> ConsoleHost::Create(
   }
   auto host = std::make_unique<ConsoleHostImpl>(
       options, std::move(trace_out), std::move(answers), config,
-      std::move(drives), fixture_system, fixture_sound, std::move(x11));
+      std::move(drives), fixture_system, fixture_sound,
+      fixture.has_network ? &fixture.shares : nullptr, std::move(x11));
   if (!options.desktop_fixture.empty() &&
       !host->LoadFixture(fixture, options.desktop_fixture, error)) {
     return nullptr;

@@ -56,7 +56,7 @@ Host WithDialogs(Host& base, DialogService& dialogs) {
   return Host{dialogs,       base.break_key, base.clock,     base.desktop,
               base.profiles, base.system,    base.files,     base.keyboard,
               base.trace,    base.programs,  base.clipboard, base.mouse,
-              base.sound,    base.channel};
+              base.sound,    base.channel,   base.network};
 }
 
 void RaiseWindow(EditorWindow& window) {
