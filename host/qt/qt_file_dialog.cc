@@ -1,11 +1,17 @@
 // The Open and Save As dialogs of QtDialogs.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTreeView>
 
 #include "host/answer_queue.h"
 #include "host/qt/qt_dialogs.h"
@@ -34,6 +40,44 @@ void SetFilters(const FileDialogRequest& request, QFileDialog* dialog) {
   if (auto* model = dialog->findChild<QFileSystemModel*>()) {
     model->setNameFilterDisables(false);
   }
+}
+
+// The dialog's own size leaves the name column a few letters wide beside
+// Size, Type and Date Modified, and cuts the dates; here each column gets
+// room for what it shows, and the dialog room for them and its places list.
+void SizeForColumns(QFileDialog* dialog) {
+  dialog->setViewMode(QFileDialog::Detail);
+  auto* view = dialog->findChild<QTreeView*>("treeView");
+  auto* places = dialog->findChild<QWidget*>("sidebar");
+  if (view == nullptr) return;
+  QFontMetrics metrics(view->font());
+  const int pad = 3 * metrics.averageCharWidth() + 12;
+  QString date = QLocale().toString(
+      QDateTime(QDate(2024, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+  const int widths[] = {
+      metrics.horizontalAdvance(QString(34, 'n')),
+      metrics.horizontalAdvance("1023.9 KiB") + pad,
+      metrics.horizontalAdvance("bsq File") + pad,
+      metrics.horizontalAdvance(date) + pad,
+  };
+  QHeaderView* header = view->header();
+  int columns = 0;
+  for (int i = 0; i < 4 && i < header->count(); ++i) {
+    header->resizeSection(i, widths[i]);
+    columns += widths[i];
+  }
+  int side = places != nullptr
+                 ? std::max(places->sizeHint().width(),
+                            metrics.horizontalAdvance("Computer") + pad * 2)
+                 : 0;
+  QSize wanted(side + columns + view->verticalScrollBar()->sizeHint().width() +
+                   8 * metrics.averageCharWidth(),
+               metrics.height() * 30);
+  QScreen* screen = dialog->screen();
+  if (screen != nullptr) {
+    wanted = wanted.boundedTo(screen->availableGeometry().size() * 0.9);
+  }
+  dialog->resize(wanted.expandedTo(dialog->minimumSizeHint()));
 }
 
 }  // namespace
@@ -88,6 +132,7 @@ void ConfigureFileDialog(const FileDialogRequest& request,
   QString current = QDir::currentPath();
   if (!current.isEmpty()) dialog->setDirectory(current);
   if (request.read_only_box) AddReadOnlyBox(dialog);
+  SizeForColumns(dialog);
 }
 
 bool QtDialogs::FileDialog(const FileDialogRequest& request,
