@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTreeView>
 
 #include "host/answer_queue.h"
@@ -66,10 +67,13 @@ void SizeForColumns(QFileDialog* dialog) {
     header->resizeSection(i, widths[i]);
     columns += widths[i];
   }
-  int side = places != nullptr
-                 ? std::max(places->sizeHint().width(),
-                            metrics.horizontalAdvance("Computer") + pad * 2)
-                 : 0;
+  // The places list shows directory names beside their icons.
+  int side = places != nullptr ? metrics.horizontalAdvance(QString(18, 'n')) +
+                                     metrics.height() * 2
+                               : 0;
+  if (auto* splitter = dialog->findChild<QSplitter*>("splitter")) {
+    splitter->setSizes({side, columns});
+  }
   QSize wanted(side + columns + view->verticalScrollBar()->sizeHint().width() +
                    8 * metrics.averageCharWidth(),
                metrics.height() * 30);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QUrl>
@@ -63,7 +64,11 @@ EditorWindow::EditorWindow(DialogService& dialogs, QWidget* parent)
   CreateStatusBar();
   CreateShortcuts();
   SetTitle(kUntitled);
-  resize(760, 540);
+  QSize size(760, 540);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+  }
+  resize(size);
 }
 
 EditorWindow::~EditorWindow() = default;

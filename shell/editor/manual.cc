@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTextBrowser>
 #include <QUrl>
@@ -51,8 +53,27 @@ ManualWindow::ManualWindow(QWidget* parent)
   setWindowTitle("Brisquel Manual");
   setWindowIcon(ProgramIcon());
   browser_->setOpenExternalLinks(true);
+  // Ctrl+F and Enter find the next place, as in a browser; Alt+Left goes
+  // back.
+  auto* find = new QLineEdit(this);
+  find->setObjectName("FindInManual");
+  find->setPlaceholderText("Find in the manual (Ctrl+F)");
+  find->setClearButtonEnabled(true);
+  connect(find, &QLineEdit::returnPressed, this, [this, find] {
+    if (!browser_->find(find->text())) {
+      browser_->moveCursor(QTextCursor::Start);
+      browser_->find(find->text());
+    }
+  });
+  auto* shortcut = new QShortcut(QKeySequence::Find, this);
+  connect(shortcut, &QShortcut::activated, find, [find] {
+    find->setFocus();
+    find->selectAll();
+  });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(find);
   layout->addWidget(browser_);
   resize(760, 620);
 }

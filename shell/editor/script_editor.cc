@@ -690,7 +690,9 @@ QStringList ScriptEditor::ShowCompletions(bool forced) {
   popup->setCurrentIndex(shown->index(0, 0));
   QTextCursor at_start = textCursor();
   at_start.setPosition(completion_start_);
-  QRect rect = cursorRect(at_start);
+  // The list is placed in the editor's coordinates, the caret is given in
+  // the viewport's (beside the gutter).
+  QRect rect = cursorRect(at_start).translated(viewport()->pos());
   rect.setWidth(popup->sizeHintForColumn(0) +
                 popup->verticalScrollBar()->sizeHint().width() + 8);
   completer_->complete(rect);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -342,6 +343,15 @@ class EditorWindowTest : public QObject {
     // Asked again, the same window comes back.
     f.window.Command(menu_id::kHelpIndex);
     QCOMPARE(f.window.Manual(), manual);
+    // Its field finds in the page, round the end.
+    auto* find = manual->findChild<QLineEdit*>("FindInManual");
+    QVERIFY(find != nullptr);
+    find->setText("script files");
+    for (int i = 0; i < 3; ++i) {
+      QTest::keyClick(find, Qt::Key_Return);
+      QCOMPARE(manual->browser()->textCursor().selectedText().toLower(),
+               QString("script files"));
+    }
   }
 };
 

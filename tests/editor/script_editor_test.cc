@@ -301,6 +301,14 @@ class ScriptEditorTest : public QObject {
     QCOMPARE(s.editor.textCursor().selectedText(), QString("[string]"));
     QTest::keyClicks(&s.editor, "\"windows\"");
     QVERIFY(s.editor.toPlainText().startsWith("GetEntry \"windows\" [string]"));
+    // Tab takes the list's choice too.
+    QTest::keyClick(&s.editor, Qt::Key_End);
+    QTest::keyClick(&s.editor, Qt::Key_Return);
+    QTest::keyClicks(&s.editor, "Mess");
+    QTRY_VERIFY(popup->isVisible());
+    QTest::keyClick(popup, Qt::Key_Tab);
+    QCOMPARE(s.editor.textCursor().block().text(),
+             QString("Message [string] {string} {options}"));
   }
 
   void PartnersOfLoopsAndLabels_data() {
