@@ -15,14 +15,13 @@
 #include "interp/parser.h"
 #include "interp/text.h"
 #include "shell/editor/command_help.h"
+#include "shell/editor/command_numbers.h"
 #include "shell/editor/script_highlighter.h"
 #include "shell/editor/script_structure.h"
 
 namespace brisquel {
 namespace {
 
-constexpr int kFor = 59;
-constexpr int kNext = 60;
 constexpr int kWordRole = Qt::UserRole + 1;
 constexpr int kInsertRole = Qt::UserRole + 2;
 // Letters typed before the list opens by itself.
@@ -117,6 +116,20 @@ QString KeywordToolTip(std::string_view keyword) {
     }
   }
   return QString();
+}
+
+// The lines a selection covers; one that ends at the start of a line leaves
+// that line out.
+std::pair<int, int> SelectedLines(const QTextCursor& cursor) {
+  QTextDocument* document = cursor.document();
+  QTextBlock first = document->findBlock(cursor.selectionStart());
+  QTextBlock last = document->findBlock(cursor.selectionEnd());
+  int last_number = last.blockNumber();
+  if (cursor.hasSelection() && cursor.selectionEnd() == last.position() &&
+      last_number > first.blockNumber()) {
+    --last_number;
+  }
+  return {first.blockNumber(), last_number};
 }
 
 // Inside a text, a comment or a label nothing is offered.
@@ -469,7 +482,11 @@ QString ScriptEditor::ToolTipAt(const QPoint& pos) const {
   int column = line.xToCursor(x, QTextLine::CursorOnCharacter);
   std::vector<ScriptToken> tokens = EditorLineTokens(block.text());
   const ScriptToken* token = TokenAt(tokens, column, true);
-  if (token == nullptr) return QString();
+  // Over the text of a line that failed: what failed.
+  const ErrorMark* mark = MarkOf(block);
+  QString failed =
+      mark == nullptr ? QString() : mark->message().toHtmlEscaped();
+  if (token == nullptr) return failed;
   std::string line_text = TokenizableLine(block.text());
   switch (token->kind) {
     case TokenKind::kProblem: return Escaped(token->note);
@@ -489,7 +506,7 @@ QString ScriptEditor::ToolTipAt(const QPoint& pos) const {
                         : QString("Goes to line %1 (F12 or Ctrl+click).")
                               .arg(target + 1);
     }
-    default: return QString();
+    default: return failed;
   }
 }
 
@@ -558,6 +575,7 @@ void ScriptEditor::InsertLineBreak() {
   QString line = cursor.block().text();
   int indent = std::min(LeadingSpaces(line), cursor.positionInBlock());
   std::string tokenizable = TokenizableLine(line);
+  static const int kFor = CommandNumber("FOR");
   bool opens_loop = MatchCommandKeyword(tokenizable) == kFor &&
                     cursor.positionInBlock() >= line.size();
   if (opens_loop) indent += kIndent;
@@ -585,20 +603,6 @@ void ScriptEditor::IndentLines(int first, int last, bool indent) {
     }
   }
   cursor.endEditBlock();
-}
-
-// The lines a selection covers; one that ends at the start of a line leaves
-// that line out.
-static std::pair<int, int> SelectedLines(const QTextCursor& cursor) {
-  QTextDocument* document = cursor.document();
-  QTextBlock first = document->findBlock(cursor.selectionStart());
-  QTextBlock last = document->findBlock(cursor.selectionEnd());
-  int last_number = last.blockNumber();
-  if (cursor.hasSelection() && cursor.selectionEnd() == last.position() &&
-      last_number > first.blockNumber()) {
-    --last_number;
-  }
-  return {first.blockNumber(), last_number};
 }
 
 void ScriptEditor::Indent() {

@@ -5,13 +5,11 @@
 #include <vector>
 
 #include "interp/parser.h"
+#include "shell/editor/command_numbers.h"
 #include "shell/editor/script_highlighter.h"
 
 namespace brisquel {
 namespace {
-
-constexpr int kFor = 59;
-constexpr int kNext = 60;
 
 // The rest of a label line after its `:`, or nothing.
 bool LabelOfLine(const QString& line, QString* name) {
@@ -48,6 +46,8 @@ int FindLabelLine(const QTextDocument& document, const QString& name) {
 }
 
 std::map<int, int> LoopPartners(const QTextDocument& document) {
+  static const int kFor = CommandNumber("FOR");
+  static const int kNext = CommandNumber("NEXT");
   std::map<int, int> partners;
   std::vector<int> open;
   for (QTextBlock block = document.begin(); block.isValid();

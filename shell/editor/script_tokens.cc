@@ -10,12 +10,10 @@
 #include "interp/parser.h"
 #include "interp/string_keywords.h"
 #include "interp/text.h"
+#include "shell/editor/command_numbers.h"
 
 namespace brisquel {
 namespace {
-
-constexpr int kGotoCommand = 10;
-constexpr int kOnErrCommand = 76;
 
 bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -124,7 +122,9 @@ class LineTokenizer {
     }
     int end = pos + static_cast<int>(CommandTable()[number - 1].keyword.size());
     Add(pos, end, TokenKind::kCommand);
-    if (number == kGotoCommand || number == kOnErrCommand) {
+    static const int kGoto = CommandNumber("GOTO");
+    static const int kOnErr = CommandNumber("ONERR");
+    if (number == kGoto || number == kOnErr) {
       return LabelArgument(end);
     }
     if (number == cmd::kIf) return IfArguments(end);

@@ -395,12 +395,18 @@ class ScriptEditorTest : public QObject {
     }
   }
 
-  void GutterMarksShowTheirMessage() {
+  void ErrorMarksShowTheirMessage() {
     Shown s;
     s.Set("Beep 1\nActivate \"x\"");
     QVERIFY(s.editor.GutterWidth() > 0);
     s.editor.SetErrorMark(1, "No window exists with the title specified");
     QCOMPARE(s.editor.ErrorMarkLines(), std::vector<int>{1});
+    // Over the line's text as over the mark.
+    QTextCursor text(s.editor.document()->findBlockByNumber(1));
+    text.setPosition(text.position() + 10);
+    QPoint at = s.editor.cursorRect(text).center() + QPoint(2, 0);
+    QCOMPARE(s.editor.ToolTipAt(at),
+             QString("No window exists with the title specified"));
     s.editor.ClearErrorMarks();
     QCOMPARE(s.editor.ErrorMarkLines(), std::vector<int>{});
   }
