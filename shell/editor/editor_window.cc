@@ -86,9 +86,12 @@ void EditorWindow::CreateEditor() {
   layout->addWidget(find_bar_);
   setCentralWidget(central);
   setFocusProxy(editor_);
-  connect(editor_->document(), &QTextDocument::contentsChanged, this, [this] {
-    if (!replacing_) SetModified(true);
-  });
+  // The document's own flag follows edits only; contentsChanged would also
+  // come for colouring anew.
+  connect(editor_->document(), &QTextDocument::modificationChanged, this,
+          [this](bool changed) {
+            if (changed && !replacing_) SetModified(true);
+          });
   connect(editor_, &QPlainTextEdit::cursorPositionChanged, this,
           &EditorWindow::UpdatePosition);
   connect(find_bar_, &FindBar::Message, this,
@@ -398,6 +401,8 @@ void EditorWindow::UpdatePosition() {
 
 void EditorWindow::SetModified(bool modified) {
   modified_ = modified;
+  // So that the next edit is reported again.
+  if (!modified) editor_->document()->setModified(false);
   if (modified_label_ != nullptr) {
     modified_label_->setText(modified ? "Modified" : "");
   }

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "shell/editor/script_editor.h"
+#include "tests/editor/editor_fixture.h"
 #include "tests/editor/editor_test_registry.h"
 
 namespace brisquel {
@@ -97,13 +98,17 @@ class ColorSchemeTest : public QObject {
   void ADarkPreferenceDarkensTheEditor() {
     QString style = QApplication::style()->name();
     QPalette before = QApplication::palette();
-    ScriptEditor editor;
+    testing::EditorFixture f;
+    f.window.ReplaceText("Beep 1", "T.BSQ", "/t");
+    ScriptEditor& editor = *f.window.Editor();
     ColorSchemeFollower follower;
     follower.Apply(true);
     QVERIFY(follower.dark());
     QVERIFY(IsDark(QApplication::palette()));
     // Widgets take the application's palette as its change event arrives.
     QTRY_COMPARE(editor.colors().comment, ColorsFor(true).comment);
+    // Colouring anew is no change of the script.
+    QVERIFY(!f.window.Modified());
     follower.Apply(false);
     QVERIFY(!follower.dark());
     QTRY_COMPARE(editor.colors().comment, ColorsFor(false).comment);
