@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QFileInfo>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleHints>
@@ -150,6 +151,15 @@ ColorSchemeFollower::ColorSchemeFollower(QObject* parent)
           [this, from_hints] { Apply(from_hints()); });
   Apply(from_hints());
 #else
+  // Without a session bus of its own the desktop has no portal either; the
+  // bus library would otherwise try to start one.
+  bool session_bus =
+      !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
+      QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/bus");
+  if (!session_bus) {
+    Apply(std::nullopt);
+    return;
+  }
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (bus.isConnected()) {
     bus.connect(kPortalService, kPortalPath, kPortalSettings, "SettingChanged",
