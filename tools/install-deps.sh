@@ -7,6 +7,9 @@ packages=(
   # build
   build-essential cmake ninja-build g++ git ca-certificates
   nlohmann-json3-dev libx11-dev libxtst-dev qt6-base-dev
+  # the editor's icon and logo are drawn from SVG; its colour-scheme test
+  # talks to a fake settings portal on a private bus
+  qt6-svg-dev dbus-daemon
   # script-window text (found through pkg-config); the fonts are listed
   # with the desktop tests below
   pkg-config libxft-dev libxrender-dev libfontconfig-dev
