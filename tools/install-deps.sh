@@ -20,8 +20,9 @@ packages=(
   # pkg-config); the D-Bus tests start private dbus-daemons, and the DDE
   # benchmark compares with gdbus
   libglib2.0-dev dbus-daemon libglib2.0-bin
-  # tests, benchmarks, fuzzing
-  libgtest-dev libgmock-dev libbenchmark-dev python3
+  # tests, benchmarks, fuzzing; python3 also builds the language reference,
+  # and groff (with man-db's lexgrog) checks its man page
+  libgtest-dev libgmock-dev libbenchmark-dev python3 groff-base man-db
   clang libclang-rt-14-dev
   # the desktop tests run under their own X server and window managers
   xvfb xauth x11-utils openbox icewm fonts-dejavu-core
