@@ -90,6 +90,8 @@ class HtmlWriter:
                     continue
                 css = {"syntax": ' class="syntax"',
                        "bsq": ' class="example"'}.get(block.info, "")
+                if block.info == "bsq":
+                    out.append('<p class="example-label"><i>Example</i></p>')
                 out.append(f"<pre{css}>" + html.escape(block.text,
                                                        quote=False) +
                            "</pre>")

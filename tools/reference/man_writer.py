@@ -65,6 +65,8 @@ class ManWriter:
                 if block.info == "test":
                     continue
                 out.append(".PP" if depth == 0 else ".IP")
+                if block.info == "bsq":
+                    out.append("\\fIExample\\fR")
                 out.append(".RS 4" if depth == 0 else ".RS")
                 out.append(".EX")
                 out.append(_line_safe(escape(block.text)))
