@@ -16,6 +16,7 @@ numeric and string keyword tables, read from the interpreter itself.
 import argparse
 import os
 import sys
+from html.parser import HTMLParser
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -68,6 +69,64 @@ def summaries(doc, table):
     return "\n".join(lines) + "\n"
 
 
+class _PageReader(HTMLParser):
+    """The ids, the links and the tags left open of an HTML page."""
+
+    VOID = {"meta", "br", "hr", "img", "input", "link"}
+
+    def __init__(self):
+        super().__init__()
+        self.ids, self.links, self.open, self.mismatched = set(), [], [], []
+
+    def handle_starttag(self, tag, attributes):
+        attributes = dict(attributes)
+        if "id" in attributes:
+            self.ids.add(attributes["id"])
+        if tag == "a" and "href" in attributes:
+            self.links.append(attributes["href"])
+        if tag not in self.VOID:
+            self.open.append(tag)
+
+    def handle_endtag(self, tag):
+        if self.open and self.open[-1] == tag:
+            self.open.pop()
+        else:
+            self.mismatched.append(f"</{tag}> at line {self.getpos()[0]}")
+
+
+def check_links(doc, table):
+    """Every link of the manual leads somewhere in it, and its tags nest."""
+    problems = []
+    for chapter in doc.chapters:
+        for target in _link_targets(chapter.blocks):
+            if doc.resolve_link(target, chapter.path) is None:
+                problems.append(f"{chapter.path}: the link to {target} leads "
+                                "to no chapter of the reference")
+    page = _PageReader()
+    page.feed(html_writer.HtmlWriter(doc).write(table, INTRO))
+    for link in page.links:
+        if link.startswith("#") and link[1:] not in page.ids:
+            problems.append(f"the manual links to {link}, which is nowhere")
+    problems.extend(f"the manual has a stray {m}" for m in page.mismatched)
+    if page.open:
+        problems.append(f"the manual leaves {page.open} open")
+    return problems
+
+
+def _link_targets(blocks):
+    for block in blocks:
+        texts = [block.text] + block.header + [c for r in block.rows for c in r]
+        for text in texts:
+            for piece in markdown.inline(text):
+                if piece[0] == "link":
+                    yield piece[2]
+                elif piece[0] in ("bold", "em"):
+                    yield from _link_targets([markdown.Block("para", 0,
+                                                             text=piece[1])])
+        for item in block.items:
+            yield from _link_targets(item)
+
+
 def check(doc, table):
     """What the reference must hold: every command and keyword of the
     tables described exactly once, nothing described that the tables do not
@@ -91,6 +150,7 @@ def check(doc, table):
         for name in sorted(set(described) - set(known)):
             problems.append(f"{name} is described as a {label}, but the "
                             "interpreter has none of that name")
+    problems.extend(check_links(doc, table))
     for entry in doc.commands:
         if not entry.examples:
             problems.append(f"{entry.chapter.path}:{entry.line}: "
