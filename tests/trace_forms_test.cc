@@ -105,9 +105,8 @@ TEST(TraceFormsTest, RecordsShownInTheDocumentationAreDocumented) {
                                                   "reference")) {
     if (entry.path().extension() == ".md") documents.push_back(entry.path());
   }
-  const std::regex families(
-      "(window|key|keyboard|mouse|dialog|program|session|clipboard|time|"
-      "sound|dde|network) ");
+  // "<line>: <family> …", a family being a word in small letters.
+  const std::regex families("[a-z]+ ");
   const std::regex span("`([0-9]+: [^`]+)`");
   const std::regex indented("^    ([0-9]+: .+)$");
   int shown = 0;
