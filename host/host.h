@@ -17,6 +17,7 @@
 #include "host/sound_library.h"
 #include "host/system_info.h"
 #include "host/trace.h"
+#include "host/wait_limit.h"
 
 namespace brisquel {
 
@@ -35,6 +36,9 @@ struct Host {
   Mouse& mouse;
   SoundLibrary& sound;
   AppChannel& channel;
+  // Set for an unattended run with a limit on waits; null: waits last as
+  // long as they need.
+  WaitLimit* wait_limit = nullptr;
 };
 
 }  // namespace brisquel

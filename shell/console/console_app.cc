@@ -20,11 +20,15 @@ int UsageError(std::ostream& err, const std::string& message) {
   return exit_status::kUsage;
 }
 
-int StatusOf(JobEnd end) {
+// A wait that gave up at the limit ended the job as a break does; its
+// status tells the two apart.
+int StatusOf(JobEnd end, const ConsoleHost& console) {
   switch (end) {
     case JobEnd::kCompleted: return exit_status::kCompleted;
     case JobEnd::kAborted: return exit_status::kAborted;
-    case JobEnd::kUserBreak: return exit_status::kUserBreak;
+    case JobEnd::kUserBreak:
+      return console.WaitLimitReached() ? exit_status::kWaitLimit
+                                        : exit_status::kUserBreak;
   }
   return exit_status::kAborted;
 }
@@ -57,6 +61,14 @@ int RunOneScript(const CommandLineOptions& options,
   host_options.break_on_sigint = environment.break_on_sigint;
   host_options.x11 =
       ChooseDesktop(options, environment.display) == DesktopKind::kX11;
+  host_options.strict = options.strict;
+  host_options.wait_limit = options.wait_limit;
+  // Declared before the host, whose dialogs read it, so that it outlives
+  // them.
+  MemoryScriptSource source;
+  host_options.script_line = [&source](int line) {
+    return source.Line(line - 1);
+  };
   std::string error;
   std::unique_ptr<ConsoleHost> console =
       ConsoleHost::Create(host_options, &error);
@@ -68,7 +80,6 @@ int RunOneScript(const CommandLineOptions& options,
     return exit_status::kNotLoaded;
   }
   Host& host = console->host();
-  MemoryScriptSource source;
   if (!LoadCommandLineScript(ScriptFileName(options.script), host.files,
                              host.dialogs, source)) {
     return exit_status::kNotLoaded;
@@ -77,7 +88,7 @@ int RunOneScript(const CommandLineOptions& options,
   Machine machine(host, source);
   machine.commandLine = options.CommandLineText();
   RunScript(machine);
-  return StatusOf(machine.runner.jobEnd);
+  return StatusOf(machine.runner.jobEnd, *console);
 }
 
 }  // namespace

@@ -83,5 +83,17 @@ TEST(RunConsoleTest, VersionNamesTheBuild) {
   EXPECT_TRUE(outcome.out.ends_with(")\n")) << outcome.out;
 }
 
+TEST(RunConsoleTest, HelpListsEveryExitStatus) {
+  std::string help = RunWith({"--help"}, false).out;
+  // 75 is the editor's: a display run refused beside another copy.
+  for (int status :
+       {exit_status::kCompleted, exit_status::kAborted, exit_status::kNotLoaded,
+        exit_status::kUsage, 75, exit_status::kWaitLimit,
+        exit_status::kUserBreak}) {
+    std::string row = "\n  " + std::to_string(status) + " ";
+    EXPECT_NE(help.find(row), std::string::npos) << status << " in\n" << help;
+  }
+}
+
 }  // namespace
 }  // namespace brisquel

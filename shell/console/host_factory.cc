@@ -24,6 +24,7 @@
 #include "host/sim/sim_host.h"
 #include "host/sound/canberra_sound.h"
 #include "host/terminal/console_dialogs.h"
+#include "host/terminal/console_wait_limit.h"
 #include "host/terminal/signal_break_key.h"
 #include "host/x11/x11_break_key.h"
 #include "host/x11/x11_clipboard.h"
@@ -126,7 +127,8 @@ class ConsoleHostImpl final : public ConsoleHost {
         profiles_(config, files_),
         posix_system_(config, DataDirectory()),
         dialogs_(ConsoleDialogs::Options{&answers_, options.terminal_in,
-                                         options.err, &trace_}),
+                                         options.err, &trace_,
+                                         options.script_line, options.strict}),
         posix_programs_(files_),
         programs_(sim_.desktop(), posix_programs_),
         clipboard_(trace_),
@@ -169,6 +171,11 @@ class ConsoleHostImpl final : public ConsoleHost {
     sim_.dde().SetFallback(bus_.get());
     // Key waits take the keys a user presses from the same answers.
     sim_.keyboard().SetKeySource({&answers_, options.terminal_in, options.err});
+    if (options.wait_limit > 0) {
+      wait_limit_ =
+          std::make_unique<ConsoleWaitLimit>(options.wait_limit, options.err);
+      host_.wait_limit = wait_limit_.get();
+    }
   }
 
   // What a script put on the X clipboard stays there after the program.
@@ -179,6 +186,9 @@ class ConsoleHostImpl final : public ConsoleHost {
   Host& host() override { return host_; }
   SimDesktop& desktop() override { return sim_.desktop(); }
   AnswerQueue& answers() override { return answers_; }
+  bool WaitLimitReached() const override {
+    return wait_limit_ && wait_limit_->reached();
+  }
 
   bool LoadFixture(const SimFixture& fixture, const std::string& path,
                    std::string* error) {
@@ -204,6 +214,7 @@ class ConsoleHostImpl final : public ConsoleHost {
   std::unique_ptr<SoundLibrary> real_sound_;  // null: the fixture's
   std::unique_ptr<BusTransport> bus_;
   BusChannel channel_;
+  std::unique_ptr<ConsoleWaitLimit> wait_limit_;  // null: no limit
   Host host_;  // last: it refers to all of the above
 };
 

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
+
+#include "host/wait_limit.h"
 
 namespace brisquel {
 namespace {
@@ -16,6 +19,8 @@ enum class OptionId {
   kDesktopFixture,
   kAnswers,
   kTrace,
+  kStrict,
+  kWaitLimit,
 };
 
 struct OptionRow {
@@ -24,7 +29,7 @@ struct OptionRow {
   std::string_view value;  // what the value stands for; empty: a flag
 };
 
-constexpr std::array<OptionRow, 8> kOptions = {{
+constexpr std::array<OptionRow, 10> kOptions = {{
     {"--help", OptionId::kHelp, ""},
     {"-h", OptionId::kHelp, ""},
     {"--version", OptionId::kVersion, ""},
@@ -33,6 +38,8 @@ constexpr std::array<OptionRow, 8> kOptions = {{
     {"--desktop-fixture", OptionId::kDesktopFixture, "FILE"},
     {"--answers", OptionId::kAnswers, "FILE"},
     {"--trace", OptionId::kTrace, "FILE"},
+    {"--strict", OptionId::kStrict, ""},
+    {"--wait-limit", OptionId::kWaitLimit, "SECONDS"},
 }};
 
 const OptionRow* FindOption(std::string_view name) {
@@ -74,6 +81,22 @@ std::string UnknownOptionMessage(std::string_view name) {
   return message;
 }
 
+// Whole seconds from 1 to the longest wait the tick count can measure.
+bool ParseWaitLimit(const std::string& value, uint32_t* seconds,
+                    std::string* error) {
+  uint32_t parsed = 0;
+  auto [end, failure] =
+      std::from_chars(value.data(), value.data() + value.size(), parsed);
+  if (failure != std::errc() || end != value.data() + value.size() ||
+      parsed < 1 || parsed > kMaxWaitLimitSeconds) {
+    *error = "'--wait-limit' takes whole seconds from 1 to " +
+             std::to_string(kMaxWaitLimitSeconds) + ", not '" + value + "'";
+    return false;
+  }
+  *seconds = parsed;
+  return true;
+}
+
 bool ApplyValue(OptionId id, std::string_view name, const std::string& value,
                 CommandLineOptions* options, std::string* error) {
   if (value.empty()) {
@@ -96,6 +119,8 @@ bool ApplyValue(OptionId id, std::string_view name, const std::string& value,
       return true;
     case OptionId::kAnswers: options->answers = value; return true;
     case OptionId::kTrace: options->trace = value; return true;
+    case OptionId::kWaitLimit:
+      return ParseWaitLimit(value, &options->wait_limit, error);
     default: return true;
   }
 }
@@ -105,6 +130,7 @@ void ApplyFlag(OptionId id, CommandLineOptions* options) {
     case OptionId::kHelp: options->help = true; break;
     case OptionId::kVersion: options->version = true; break;
     case OptionId::kHeadless: options->headless = true; break;
+    case OptionId::kStrict: options->strict = true; break;
     default: break;
   }
 }

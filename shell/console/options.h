@@ -4,6 +4,7 @@
 #ifndef BRISQUEL_SHELL_CONSOLE_OPTIONS_H_
 #define BRISQUEL_SHELL_CONSOLE_OPTIONS_H_
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ struct CommandLineOptions {
   std::string desktop_fixture;  // empty: none
   std::string answers;          // empty: none
   std::string trace;            // empty: no trace file
+  // An error dialog that nothing answers ends the job instead of going on.
+  bool strict = false;
+  // The longest a WAIT UNTIL or WAIT CLOSURE may last, in seconds; 0: none.
+  uint32_t wait_limit = 0;
   bool has_script = false;
   std::string script;                   // as given, before ".BSQ" is added
   std::vector<std::string> parameters;  // the words after SCRIPT

@@ -24,6 +24,9 @@ std::string Describe(const std::vector<std::string>& args) {
     text += "fixture=" + options.desktop_fixture + " ";
   if (!options.answers.empty()) text += "answers=" + options.answers + " ";
   if (!options.trace.empty()) text += "trace=" + options.trace + " ";
+  if (options.strict) text += "strict ";
+  if (options.wait_limit != 0)
+    text += "wait-limit=" + std::to_string(options.wait_limit) + " ";
   if (options.has_script) {
     text += "script=" + options.script + " params=[";
     for (size_t i = 0; i < options.parameters.size(); ++i) {
@@ -74,6 +77,27 @@ TEST(ParseCommandLineTest, Table) {
       {{"--trace"}, "error: option '--trace' needs a value: --trace=FILE"},
       {{"--desktop=wayland"},
        "error: unknown desktop 'wayland' (choose sim or x11)"},
+      {{"--strict", "--wait-limit=30", "job"},
+       "strict wait-limit=30 script=job params=[]"},
+      {{"--wait-limit=2147483", "job"},
+       "wait-limit=2147483 script=job params=[]"},
+      {{"--wait-limit=0", "job"},
+       "error: '--wait-limit' takes whole seconds from 1 to 2147483, not "
+       "'0'"},
+      {{"--wait-limit=2147484", "job"},
+       "error: '--wait-limit' takes whole seconds from 1 to 2147483, not "
+       "'2147484'"},
+      {{"--wait-limit=1.5", "job"},
+       "error: '--wait-limit' takes whole seconds from 1 to 2147483, not "
+       "'1.5'"},
+      {{"--wait-limit=-3", "job"},
+       "error: '--wait-limit' takes whole seconds from 1 to 2147483, not "
+       "'-3'"},
+      {{"--wait-limit", "30", "job"},
+       "error: option '--wait-limit' needs a value: --wait-limit=SECONDS"},
+      {{"--strict=yes", "job"}, "error: option '--strict' takes no value"},
+      {{"--strikt", "job"},
+       "error: unknown option '--strikt'; did you mean '--strict'?"},
       {{"--desktop=x11", "--headless", "job"},
        "error: '--headless' and '--desktop=x11' cannot be used together"},
       {{"--desktop-fixture=d.json", "--desktop=x11", "job"},
