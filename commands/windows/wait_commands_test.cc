@@ -237,9 +237,9 @@ TEST_F(WaitCommandsTest, WaitLimitEndsConditionWaitsAndSaysWhatTheyAwaited) {
     EXPECT_EQ(Run(kWait, c.args), kUserBreak) << c.what;
     // Measured on the tick count, to the millisecond.
     EXPECT_EQ(Elapsed(), 5000u) << c.what;
-    EXPECT_EQ(limit.reached, std::vector<std::string>{
-                                 "2 [Wait Until \"Other\" Maximizes] " +
-                                 c.what});
+    EXPECT_EQ(limit.reached,
+              std::vector<std::string>{"2 [Wait Until \"Other\" Maximizes] " +
+                                       c.what});
   }
   // The Break key was never touched: the job ends as a break would only
   // because the command says so.

@@ -339,8 +339,7 @@ ConsoleDialogs::Source ConsoleDialogs::TakeAnswer(const Accept& accept,
     *options_.err << "brisquel: " << problem << "; --strict ends the job\n";
   } else {
     *options_.err << "brisquel: warning: " << problem
-                  << "; taking the default \"" << asking.default_word
-                  << "\"\n";
+                  << "; taking the default \"" << asking.default_word << "\"\n";
   }
   return Source::kDefault;
 }

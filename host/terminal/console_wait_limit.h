@@ -12,7 +12,8 @@ namespace brisquel {
 
 class ConsoleWaitLimit final : public WaitLimit {
  public:
-  // REQUIRES: 1 <= seconds <= kMaxWaitLimitSeconds; `err` is not null (not owned).
+  // REQUIRES: 1 <= seconds <= kMaxWaitLimitSeconds; `err` not null (not
+  // owned).
   ConsoleWaitLimit(uint32_t seconds, std::ostream* err)
       : seconds_(seconds), err_(err) {}
 

@@ -1,7 +1,9 @@
 // The runner's error dialogs as they reach the terminal, told from a
 // script's own message boxes by caption, buttons and the runner's texts:
-//   "Brisquel", Yes/No:         "<message> on line N.\n\nContinue with next line?"
-//   "Brisquel - Error", Yes/No: "<message> on line N.  Continue with next line?"
+//   "Brisquel", Yes/No:
+//       "<message> on line N.\n\nContinue with next line?"
+//   "Brisquel - Error", Yes/No:
+//       "<message> on line N.  Continue with next line?"
 //   "Brisquel - Fatal Error #C", OK:
 //       "An unknown and/or unrecoverable error has occurred on line N.  ..."
 #ifndef BRISQUEL_HOST_TERMINAL_ERROR_DIALOG_H_

@@ -32,8 +32,8 @@ TEST(ErrorDialogTest, TellsTheRunnersDialogsFromTheScriptsOwnBoxes) {
       {std::string(kFatalText), "Brisquel - Fatal Error #-7", kFatalStyle, 12,
        false},
       // A message that itself says "on line" still ends in the runner's form.
-      {"Bad on line 2 on line 9.  Continue with next line?",
-       "Brisquel - Error", mb::kYesNo, 9, true},
+      {"Bad on line 2 on line 9.  Continue with next line?", "Brisquel - Error",
+       mb::kYesNo, 9, true},
       // A script's own boxes: other buttons, captions or texts.
       {"Unknown command on line 3.\n\nContinue with next line?", "Brisquel",
        mb::kOkCancel, 0, false},
@@ -64,8 +64,7 @@ TEST(ErrorDialogTest, ExcerptsCutLongLinesAfter80Characters) {
             "    4 | Activate \"Notepad\"\n");
   EXPECT_EQ(ScriptLineExcerpt(123456, ""), "123456 | \n");
   EXPECT_EQ(ScriptLineExcerpt(1, eighty), "    1 | " + eighty + "\n");
-  EXPECT_EQ(ScriptLineExcerpt(1, eighty + "yz"),
-            "    1 | " + eighty + "...\n");
+  EXPECT_EQ(ScriptLineExcerpt(1, eighty + "yz"), "    1 | " + eighty + "...\n");
   // Characters, not bytes: 79 x and two é are 81 characters in 83 bytes.
   EXPECT_EQ(ScriptLineExcerpt(1, std::string(79, 'x') + "éé"),
             "    1 | " + std::string(79, 'x') + "é...\n");
@@ -138,8 +137,7 @@ TEST(ErrorDialogTest, StrictEndsTheJobAtTheFirstUnansweredErrorDialog) {
        DialogButton::kNo,
        "brisquel: answer \"Retry\" does not fit this dialog; --strict ends "
        "the job\n-- [Yes]/No: No\n"},
-      {"the terminal answers", {}, "y\n", DialogButton::kYes,
-       "-- [Yes]/No? "},
+      {"the terminal answers", {}, "y\n", DialogButton::kYes, "-- [Yes]/No? "},
       {"the terminal ends",
        {},
        "",  // end of input before a line

@@ -37,6 +37,9 @@ int StatusOf(JobEnd end, const ConsoleHost& console) {
 int RefuseWhatIsNotThereYet(const CommandLineOptions& options,
                             const ConsoleEnvironment& environment) {
   std::ostream& err = *environment.err;
+  if (options.edit && !environment.display) {
+    return UsageError(err, "'--edit' opens the editor, which needs a display");
+  }
   if (!options.has_script) {
     if (environment.display && !options.headless) {
       return UsageError(err,

@@ -21,6 +21,7 @@ enum class OptionId {
   kTrace,
   kStrict,
   kWaitLimit,
+  kEdit,
 };
 
 struct OptionRow {
@@ -29,7 +30,7 @@ struct OptionRow {
   std::string_view value;  // what the value stands for; empty: a flag
 };
 
-constexpr std::array<OptionRow, 10> kOptions = {{
+constexpr std::array<OptionRow, 11> kOptions = {{
     {"--help", OptionId::kHelp, ""},
     {"-h", OptionId::kHelp, ""},
     {"--version", OptionId::kVersion, ""},
@@ -40,6 +41,7 @@ constexpr std::array<OptionRow, 10> kOptions = {{
     {"--trace", OptionId::kTrace, "FILE"},
     {"--strict", OptionId::kStrict, ""},
     {"--wait-limit", OptionId::kWaitLimit, "SECONDS"},
+    {"--edit", OptionId::kEdit, ""},
 }};
 
 const OptionRow* FindOption(std::string_view name) {
@@ -131,6 +133,7 @@ void ApplyFlag(OptionId id, CommandLineOptions* options) {
     case OptionId::kVersion: options->version = true; break;
     case OptionId::kHeadless: options->headless = true; break;
     case OptionId::kStrict: options->strict = true; break;
+    case OptionId::kEdit: options->edit = true; break;
     default: break;
   }
 }
@@ -172,6 +175,13 @@ bool IsOptionWord(const std::string& word) {
 
 // Options that make sense alone but contradict each other.
 bool CheckCombination(const CommandLineOptions& options, std::string* error) {
+  if (options.edit &&
+      (options.headless || options.desktop == DesktopKind::kX11)) {
+    *error =
+        std::string("'--edit' opens the editor; it cannot be used with '") +
+        (options.headless ? "--headless" : "--desktop=x11") + "'";
+    return false;
+  }
   if (options.desktop != DesktopKind::kX11) return true;
   if (options.headless) {
     *error = "'--headless' and '--desktop=x11' cannot be used together";
@@ -214,6 +224,13 @@ bool ParseCommandLine(std::span<const std::string> args,
       break;
     }
     if (!ParseOption(args, &index, options, error)) return false;
+  }
+  if (options->edit && index < args.size()) {
+    options->edit_file = args[index++];
+    if (index < args.size()) {
+      *error = "'--edit' opens one file; parameters are for a run";
+      return false;
+    }
   }
   if (index < args.size()) {
     options->has_script = true;

@@ -30,6 +30,11 @@ struct CommandLineOptions {
   bool strict = false;
   // The longest a WAIT UNTIL or WAIT CLOSURE may last, in seconds; 0: none.
   uint32_t wait_limit = 0;
+  // --edit: open the editor with `edit_file` (empty: none) loaded, without
+  // running it. A file opened from the desktop comes this way; has_script
+  // stays false.
+  bool edit = false;
+  std::string edit_file;
   bool has_script = false;
   std::string script;                   // as given, before ".BSQ" is added
   std::vector<std::string> parameters;  // the words after SCRIPT

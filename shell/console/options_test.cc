@@ -27,6 +27,7 @@ std::string Describe(const std::vector<std::string>& args) {
   if (options.strict) text += "strict ";
   if (options.wait_limit != 0)
     text += "wait-limit=" + std::to_string(options.wait_limit) + " ";
+  if (options.edit) text += "edit=" + options.edit_file + " ";
   if (options.has_script) {
     text += "script=" + options.script + " params=[";
     for (size_t i = 0; i < options.parameters.size(); ++i) {
@@ -98,6 +99,18 @@ TEST(ParseCommandLineTest, Table) {
       {{"--strict=yes", "job"}, "error: option '--strict' takes no value"},
       {{"--strikt", "job"},
        "error: unknown option '--strikt'; did you mean '--strict'?"},
+      // A file opened from the desktop is loaded, never run.
+      {{"--edit", "job.bsq"}, "edit=job.bsq "},
+      {{"--edit"}, "edit= "},
+      {{"--edit", "--", "-odd.bsq"}, "edit=-odd.bsq "},
+      {{"--edit", "a.bsq", "b.bsq"},
+       "error: '--edit' opens one file; parameters are for a run"},
+      {{"--edit", "--headless", "a.bsq"},
+       "error: '--edit' opens the editor; it cannot be used with "
+       "'--headless'"},
+      {{"--desktop=x11", "--edit"},
+       "error: '--edit' opens the editor; it cannot be used with "
+       "'--desktop=x11'"},
       {{"--desktop=x11", "--headless", "job"},
        "error: '--headless' and '--desktop=x11' cannot be used together"},
       {{"--desktop-fixture=d.json", "--desktop=x11", "job"},

@@ -9,6 +9,7 @@ namespace brisquel {
 
 std::string UsageText() {
   return R"(Usage: brisquel [OPTIONS] [SCRIPT [PARAMETERS...]]
+       brisquel --edit [OPTIONS] [FILE]
 
 Runs the batch script SCRIPT once and ends. ".BSQ" is appended when none of
 the last five characters of SCRIPT is a dot; a name that does not exist as
@@ -32,6 +33,8 @@ Options:
   --wait-limit=SECONDS     end the job (status 124) when a WAIT UNTIL or
                            WAIT CLOSURE has waited SECONDS without its
                            condition coming true
+  --edit                   open the file after the options (if any) in the
+                           editor without running it (needs a display)
   -h, --help               show this help and end
   --version                show the version and end
 

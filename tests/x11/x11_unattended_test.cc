@@ -24,15 +24,14 @@ struct Outcome {
 // Runs the program on `script_text` with `options` on the X11 desktop, with
 // no terminal to ask; a run that hangs is ended after a minute.
 Outcome RunScript(const std::string& name, const std::string& script_text,
-              const std::string& options) {
+                  const std::string& options) {
   std::string home = getenv("HOME");
   std::string script = home + "/" + name + ".bsq";
   std::ofstream(script, std::ios::binary) << script_text;
   Outcome run;
   auto start = std::chrono::steady_clock::now();
   // Standard error is what the test reads; Output keeps standard output.
-  run.err = Output("(exec 2>&1; timeout 60 " BRISQUEL_BINARY
-                   " --desktop=x11 " +
+  run.err = Output("(exec 2>&1; timeout 60 " BRISQUEL_BINARY " --desktop=x11 " +
                        options + " " + script + " </dev/null >/dev/null)",
                    &run.status);
   run.took = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -56,7 +55,8 @@ class X11UnattendedTest : public ::testing::Test {
 
 TEST_F(X11UnattendedTest, StrictEndsTheJobAtTheFirstUnansweredErrorDialog) {
   const std::string script =
-      "Activate \"No window is titled like this\"\r\nMessage \"not reached\"\r\n";
+      "Activate \"No window is titled like this\"\r\nMessage \"not "
+      "reached\"\r\n";
   Outcome strict = RunScript("strict", script, "--strict");
   EXPECT_EQ(strict.status, 1) << strict.err;
   EXPECT_TRUE(Has(strict.err,
@@ -77,9 +77,9 @@ TEST_F(X11UnattendedTest, StrictEndsTheJobAtTheFirstUnansweredErrorDialog) {
 
 TEST_F(X11UnattendedTest, WaitLimitEndsAWaitForAWindowThatNeverOpens) {
   Outcome run = RunScript("never",
-                      "Wait Until \"Never opens here\" Opens\r\n"
-                      "Message \"not reached\"\r\n",
-                      "--wait-limit=2");
+                          "Wait Until \"Never opens here\" Opens\r\n"
+                          "Message \"not reached\"\r\n",
+                          "--wait-limit=2");
   EXPECT_EQ(run.status, 124) << run.err;
   EXPECT_TRUE(Has(run.err,
                   "brisquel: line 1: waited 2 seconds for a window \"Never "
@@ -94,13 +94,13 @@ TEST_F(X11UnattendedTest, WaitLimitEndsAWaitForAWindowThatNeverOpens) {
 
 TEST_F(X11UnattendedTest, WaitLimitLetsAWindowThatComesInTimeEndTheWait) {
   // The window opens a second after the program starts.
-  Outcome run = RunScript(
-      "late",
-      "Run \"sh -c 'sleep 1; exec xmessage -title LatePeer late 2>/dev/null'\"\r\n"
-      "Wait Until \"LatePeer\" Opens\r\n"
-      "Close \"LatePeer\"\r\n"
-      "Wait Until \"LatePeer\" Closes\r\n",
-      "--strict --wait-limit=30");
+  Outcome run = RunScript("late",
+                          "Run \"sh -c 'sleep 1; exec xmessage -title LatePeer "
+                          "late 2>/dev/null'\"\r\n"
+                          "Wait Until \"LatePeer\" Opens\r\n"
+                          "Close \"LatePeer\"\r\n"
+                          "Wait Until \"LatePeer\" Closes\r\n",
+                          "--strict --wait-limit=30");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_GE(run.took, std::chrono::seconds(1));
