@@ -17,6 +17,10 @@ packages=(
   # pkg-config); the D-Bus tests start private dbus-daemons, and the DDE
   # benchmark compares with gdbus
   libglib2.0-dev dbus-daemon libglib2.0-bin
+  # installation: icons drawn from SVG, man pages compressed; the package's
+  # check reads the installed tree as the desktop's tools do
+  librsvg2-bin gzip dpkg-dev desktop-file-utils shared-mime-info
+  hicolor-icon-theme xdg-utils man-db bash-completion
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev python3
   clang libclang-rt-14-dev

@@ -208,6 +208,12 @@ std::string CommandLineOptions::CommandLineText() const {
   return text;
 }
 
+std::vector<std::string_view> OptionNames() {
+  std::vector<std::string_view> names;
+  for (const OptionRow& row : kOptions) names.push_back(row.name);
+  return names;
+}
+
 DesktopKind ChooseDesktop(const CommandLineOptions& options, bool display) {
   if (options.desktop != DesktopKind::kDefault) return options.desktop;
   bool x11 = display && !options.headless && options.desktop_fixture.empty();

@@ -53,6 +53,11 @@ bool ParseCommandLine(std::span<const std::string> args,
 // and neither --headless nor a built-in desktop fixture was given.
 DesktopKind ChooseDesktop(const CommandLineOptions& options, bool display);
 
+// Every option as written on the command line ("--trace", "-h"), in the
+// order of the option table; the usage, the man page and the completion
+// list them all.
+std::vector<std::string_view> OptionNames();
+
 // The --help text and the --version line.
 std::string UsageText();
 std::string VersionText();

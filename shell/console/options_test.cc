@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,6 +172,52 @@ TEST(ParseCommandLineTest, ParsingAgainStartsFromDefaults) {
       ParseCommandLine(std::vector<std::string>{"c"}, &options, &error));
   EXPECT_FALSE(options.headless);
   EXPECT_TRUE(options.parameters.empty());
+}
+
+std::string SourceFile(const std::string& path) {
+  std::ifstream in(std::string(BRISQUEL_SOURCE_DIR) + "/" + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The long options a text names ("--wait-limit"); a man page writes its
+// dashes "\-".
+std::set<std::string> LongOptionsIn(std::string text) {
+  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+  std::set<std::string> found;
+  std::regex option(R"((^|[^-\w])(--[a-z][a-z-]*[a-z]))");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+       it != std::sregex_iterator(); ++it) {
+    found.insert((*it)[2]);
+  }
+  return found;
+}
+
+// The help, the man page and the shell completion name every option and no
+// other.
+TEST(OptionNamesTest, EveryTextThatListsOptionsListsThemAll) {
+  std::set<std::string> options;
+  for (std::string_view name : OptionNames()) {
+    if (name.starts_with("--")) options.insert(std::string(name));
+  }
+  ASSERT_TRUE(options.contains("--wait-limit"));
+  const std::pair<std::string, std::string> texts[] = {
+      {"--help", UsageText()},
+      {"the man page", SourceFile("packaging/brisquel.1.in")},
+      {"the completion", SourceFile("packaging/brisquel.bash-completion")},
+  };
+  for (const auto& [what, text] : texts) {
+    ASSERT_FALSE(text.empty()) << what;
+    std::set<std::string> named = LongOptionsIn(text);
+    for (const std::string& option : options) {
+      EXPECT_TRUE(named.contains(option)) << what << " lacks " << option;
+    }
+    for (const std::string& option : named) {
+      EXPECT_TRUE(options.contains(option))
+          << what << " names " << option << ", which is no option";
+    }
+  }
 }
 
 }  // namespace
