@@ -175,12 +175,18 @@ bool IsOptionWord(const std::string& word) {
 
 // Options that make sense alone but contradict each other.
 bool CheckCombination(const CommandLineOptions& options, std::string* error) {
-  if (options.edit &&
-      (options.headless || options.desktop == DesktopKind::kX11)) {
-    *error =
-        std::string("'--edit' opens the editor; it cannot be used with '") +
-        (options.headless ? "--headless" : "--desktop=x11") + "'";
-    return false;
+  if (options.edit) {
+    // What only a run on the terminal means.
+    const char* other = options.headless                       ? "--headless"
+                        : options.desktop == DesktopKind::kX11 ? "--desktop=x11"
+                        : options.strict                       ? "--strict"
+                        : options.wait_limit != 0              ? "--wait-limit"
+                                                               : nullptr;
+    if (other != nullptr) {
+      *error = "'--edit' opens the editor; it cannot be used with '" +
+               std::string(other) + "'";
+      return false;
+    }
   }
   if (options.desktop != DesktopKind::kX11) return true;
   if (options.headless) {

@@ -115,6 +115,9 @@ TEST(ParseCommandLineTest, Table) {
       {{"--desktop=x11", "--edit"},
        "error: '--edit' opens the editor; it cannot be used with "
        "'--desktop=x11'"},
+      {{"--edit", "--wait-limit=5"},
+       "error: '--edit' opens the editor; it cannot be used with "
+       "'--wait-limit'"},
       {{"--desktop=x11", "--headless", "job"},
        "error: '--headless' and '--desktop=x11' cannot be used together"},
       {{"--desktop-fixture=d.json", "--desktop=x11", "job"},

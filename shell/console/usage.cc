@@ -33,6 +33,8 @@ Options:
   --wait-limit=SECONDS     end the job (status 124) when a WAIT UNTIL or
                            WAIT CLOSURE has waited SECONDS without its
                            condition coming true
+                           (on a display, both put the dialogs on the
+                           terminal, as with --desktop=x11)
   --edit                   open the file after the options (if any) in the
                            editor without running it (needs a display)
   -h, --help               show this help and end

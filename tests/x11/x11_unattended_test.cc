@@ -21,8 +21,8 @@ struct Outcome {
   std::chrono::milliseconds took{0};
 };
 
-// Runs the program on `script_text` with `options` on the X11 desktop, with
-// no terminal to ask; a run that hangs is ended after a minute.
+// Runs the program on `script_text` with `options` on the display, with no
+// terminal to ask; a run that hangs is ended after a minute.
 Outcome RunScript(const std::string& name, const std::string& script_text,
                   const std::string& options) {
   std::string home = getenv("HOME");
@@ -30,9 +30,10 @@ Outcome RunScript(const std::string& name, const std::string& script_text,
   std::ofstream(script, std::ios::binary) << script_text;
   Outcome run;
   auto start = std::chrono::steady_clock::now();
-  // Standard error is what the test reads; Output keeps standard output.
-  run.err = Output("(exec 2>&1; timeout 60 " BRISQUEL_BINARY " --desktop=x11 " +
-                       options + " " + script + " </dev/null >/dev/null)",
+  // Output reads standard output: standard error goes there, and the
+  // program's standard output nowhere.
+  run.err = Output("(exec 2>&1; timeout 60 " BRISQUEL_BINARY " " + options +
+                       " " + script + " </dev/null >/dev/null)",
                    &run.status);
   run.took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
@@ -57,6 +58,8 @@ TEST_F(X11UnattendedTest, StrictEndsTheJobAtTheFirstUnansweredErrorDialog) {
   const std::string script =
       "Activate \"No window is titled like this\"\r\nMessage \"not "
       "reached\"\r\n";
+  // On a display an unattended run acts on the X11 desktop with its dialogs
+  // on the terminal, without being told --desktop=x11.
   Outcome strict = RunScript("strict", script, "--strict");
   EXPECT_EQ(strict.status, 1) << strict.err;
   EXPECT_TRUE(Has(strict.err,
@@ -69,7 +72,7 @@ TEST_F(X11UnattendedTest, StrictEndsTheJobAtTheFirstUnansweredErrorDialog) {
   EXPECT_FALSE(Has(strict.err, "not reached")) << strict.err;
 
   // Without it the default Yes goes on, as it always has.
-  Outcome lenient = RunScript("lenient", script, "");
+  Outcome lenient = RunScript("lenient", script, "--desktop=x11");
   EXPECT_EQ(lenient.status, 0) << lenient.err;
   EXPECT_TRUE(Has(lenient.err, "taking the default \"Yes\"")) << lenient.err;
   EXPECT_TRUE(Has(lenient.err, "not reached")) << lenient.err;
@@ -79,7 +82,7 @@ TEST_F(X11UnattendedTest, WaitLimitEndsAWaitForAWindowThatNeverOpens) {
   Outcome run = RunScript("never",
                           "Wait Until \"Never opens here\" Opens\r\n"
                           "Message \"not reached\"\r\n",
-                          "--wait-limit=2");
+                          "--desktop=x11 --wait-limit=2");
   EXPECT_EQ(run.status, 124) << run.err;
   EXPECT_TRUE(Has(run.err,
                   "brisquel: line 1: waited 2 seconds for a window \"Never "
