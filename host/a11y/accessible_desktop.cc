@@ -35,6 +35,12 @@ const AccessibleDesktop::Control* AccessibleDesktop::ControlOf(
 WindowHandle AccessibleDesktop::HandleOf(AccessibleId id, WindowHandle window) {
   auto known = handles_.find(id);
   if (known != handles_.end()) return known->second;
+  // Never one the wrapped desktop uses, however it numbers its windows.
+  while (next_control_ >= kLastControl &&
+         (next_control_ == inner_.DesktopWindow() ||
+          inner_.IsWindow(next_control_))) {
+    --next_control_;
+  }
   if (next_control_ < kLastControl) return 0;
   WindowHandle handle = next_control_--;
   controls_.emplace(handle, Control{id, window});
