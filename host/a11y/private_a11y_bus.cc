@@ -10,8 +10,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace brisquel {
 
@@ -46,7 +50,14 @@ bool ReadAddress(int fd, std::string* address) {
 }  // namespace
 
 PrivateA11yBus::~PrivateA11yBus() {
-  if (pid_ <= 0) return;
+  if (pid_ > 0) Stop();
+  if (!directory_.empty()) {
+    unlink((directory_ + "/bus").c_str());
+    rmdir(directory_.c_str());
+  }
+}
+
+void PrivateA11yBus::Stop() {
   kill(pid_, SIGTERM);
   for (int tries = 0; tries < 100; ++tries) {
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
@@ -66,8 +77,33 @@ bool PrivateA11yBus::Start(std::string* why) {
     *why = std::string("no accessibility bus: ") + std::strerror(errno);
     return false;
   }
+  // The address is ours to choose, so that the registry daemon the bus
+  // starts on request finds the bus through the environment it inherits.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+      "/brisquel-a11y-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    *why = std::string("no accessibility bus: ") + std::strerror(errno);
+    return false;
+  }
+  directory_ = pattern;
+  std::string address = "unix:path=" + directory_ + "/bus";
   std::string fd_option = "--print-address=" + std::to_string(pipe_fds[1]);
   std::string config_option = std::string("--config-file=") + kConfigFile;
+  std::string address_option = "--address=" + address;
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "AT_SPI_BUS_ADDRESS=", 19) != 0) {
+      environment.emplace_back(*entry);
+    }
+  }
+  environment.push_back("AT_SPI_BUS_ADDRESS=" + address);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t parent = getpid();
   pid_t child = fork();
   if (child == 0) {
@@ -80,9 +116,11 @@ bool PrivateA11yBus::Start(std::string* why) {
       dup2(devnull, STDOUT_FILENO);
     }
     fcntl(pipe_fds[1], F_SETFD, 0);  // the daemon writes its address here
-    const char* argv[] = {"dbus-daemon", "--nofork", "--nopidfile",
-                          config_option.c_str(), fd_option.c_str(), nullptr};
-    execvp(argv[0], const_cast<char* const*>(argv));
+    const char* argv[] = {"dbus-daemon",          "--nofork",
+                          "--nopidfile",          config_option.c_str(),
+                          address_option.c_str(), fd_option.c_str(),
+                          nullptr};
+    execvpe(argv[0], const_cast<char* const*>(argv), envp.data());
     _exit(127);
   }
   close(pipe_fds[1]);

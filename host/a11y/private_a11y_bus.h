@@ -28,7 +28,10 @@ class PrivateA11yBus {
   const std::string& address() const { return address_; }
 
  private:
+  void Stop();
+
   pid_t pid_ = 0;
+  std::string directory_;  // holds the bus's socket
   std::string address_;
 };
 

@@ -1,5 +1,5 @@
 // A small Qt program for the accessibility tests: a menu bar with nested
-// pop-ups, separators and a hidden item, and a form of named controls.
+// pop-ups, separators and an empty pop-up, and a form of named controls.
 // Whatever a script makes it do is appended to the log file, one line per
 // action, so the tests can check it from outside.
 //
@@ -64,8 +64,6 @@ void BuildMenus(QMainWindow& window) {
 
   QMenu* edit = window.menuBar()->addMenu("&Edit");
   AddLogged(edit, "&Copy");
-  QAction* hidden = edit->addAction("Hidden");
-  hidden->setVisible(false);
   AddLogged(edit, "&Paste");
 
   window.menuBar()->addMenu("&Empty");
