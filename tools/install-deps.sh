@@ -23,6 +23,12 @@ packages=(
   xterm xdotool xclip x11-xserver-utils x11-xkb-utils imagemagick
   # the sound tests run against their own sound server
   pulseaudio pulseaudio-utils
+  # other programs' menus and controls through the accessibility bus: the
+  # client library, the bus and its registry, the session bus the tests
+  # start, and the GTK and Qt programs the tests drive (with the window
+  # list tool that checks their dialogs from outside)
+  libatspi2.0-dev at-spi2-core dbus-daemon dbus-bin libatk-adaptor
+  gtk-3-examples mousepad featherpad wmctrl
 )
 
 as_root=()

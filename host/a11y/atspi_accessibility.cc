@@ -371,7 +371,12 @@ bool AtspiAccessibility::MenuBar(AccessibleId window,
   // entry of a closed pop-up as not visible; there, none is left out.
   std::function<void(AtspiAccessible*, int, std::vector<MenuItem>*)> read =
       [&](AtspiAccessible* parent, int depth, std::vector<MenuItem>* out) {
-        std::vector<std::pair<Ref<AtspiAccessible>, AtspiRole>> entries;
+        struct Entry {
+          Ref<AtspiAccessible> object;
+          AtspiRole role;
+          bool visible;
+        };
+        std::vector<Entry> entries;
         bool any_visible = false;
         int count = ChildCount(parent, calls);
         for (int i = 0; i < count && calls.ok() && seen < kMaxObjects; ++i) {
@@ -386,16 +391,16 @@ bool AtspiAccessibility::MenuBar(AccessibleId window,
             continue;
           }
           if (!IsMenuEntry(role)) continue;
-          if (role != ATSPI_ROLE_SEPARATOR &&
-              HasState(child.get(), ATSPI_STATE_VISIBLE)) {
-            any_visible = true;
-          }
-          entries.emplace_back(std::move(child), role);
+          bool visible = role != ATSPI_ROLE_SEPARATOR &&
+                         HasState(child.get(), ATSPI_STATE_VISIBLE);
+          any_visible = any_visible || visible;
+          entries.push_back({std::move(child), role, visible});
         }
-        for (auto& [child, role] : entries) {
+        for (Entry& entry : entries) {
           if (!calls.ok()) break;
-          if (any_visible && role != ATSPI_ROLE_SEPARATOR &&
-              !HasState(child.get(), ATSPI_STATE_VISIBLE)) {
+          AtspiAccessible* child = entry.object.get();
+          AtspiRole role = entry.role;
+          if (any_visible && role != ATSPI_ROLE_SEPARATOR && !entry.visible) {
             continue;
           }
           MenuItem item;
@@ -404,11 +409,11 @@ bool AtspiAccessibility::MenuBar(AccessibleId window,
             out->push_back(std::move(item));
             continue;
           }
-          item.text = TrimRight(Name(child.get(), calls));
-          if (role == ATSPI_ROLE_MENU || ChildCount(child.get(), calls) > 0) {
-            if (depth < kMaxMenuDepth) read(child.get(), depth + 1, &item.popup);
+          item.text = TrimRight(Name(child, calls));
+          if (role == ATSPI_ROLE_MENU || ChildCount(child, calls) > 0) {
+            if (depth < kMaxMenuDepth) read(child, depth + 1, &item.popup);
           } else {
-            item.id = static_cast<int>(IdOf(child.get()));
+            item.id = static_cast<int>(IdOf(child));
           }
           out->push_back(std::move(item));
         }
