@@ -357,6 +357,24 @@ TEST_F(A11yScriptsTest, AProgramWithoutAccessibilitySaysWhyOnce) {
   EXPECT_EQ(records[1].rfind("6: accessibility window ", 0), 0u) << records[1];
 }
 
+TEST_F(A11yScriptsTest, TheMenusExampleDrivesMousepad) {
+  std::ifstream example(BRISQUEL_SOURCE_DIR "/examples/menus.bsq");
+  std::vector<std::string> script;
+  for (std::string line; std::getline(example, line);) script.push_back(line);
+  RunResult run = Run(script, {"OK", "OK"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Errors(run).empty());
+  EXPECT_EQ(Messages(run).size(), 0u);  // both boxes have a caption
+  bool typed = false;
+  for (const std::string& record : run.trace) {
+    if (record.find("text=\"Mousepad holds: Typed by Brisquel\"") !=
+        std::string::npos) {
+      typed = true;
+    }
+  }
+  EXPECT_TRUE(typed);
+}
+
 // Run by the wrapper without a session bus: Brisquel brings up a private
 // accessibility bus and points the programs it starts at it. (GTK finds it
 // there; Qt looks for the accessibility bus on the session bus only.)
