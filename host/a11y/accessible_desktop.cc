@@ -56,7 +56,9 @@ bool AccessibleDesktop::StartedLately(long pid) {
 
 void AccessibleDesktop::Explain(WindowHandle window, Reach reach,
                                 const std::string& why) {
-  if (!explained_.insert({window, reach}).second) return;
+  if (reach == Reach::kQuiet || !explained_.insert({window, reach}).second) {
+    return;
+  }
   std::string what = reach == Reach::kMenus
                          ? "the program exposes no accessible menus"
                          : "the program exposes no accessible controls";
@@ -178,7 +180,8 @@ WindowHandle AccessibleDesktop::Owner(WindowHandle window) {
 std::vector<WindowHandle> AccessibleDesktop::ChildWindows(
     WindowHandle window) {
   if (ControlOf(window) != nullptr) return {};
-  AccessibleId accessible = AccessibleWindow(window, Reach::kControls);
+  // Asked by the MDI commands too, which answer for every toolkit alike.
+  AccessibleId accessible = AccessibleWindow(window, Reach::kQuiet);
   if (accessible == 0) return inner_.ChildWindows(window);
   std::vector<WindowHandle> children;
   for (AccessibleId control : accessibility_.Controls(accessible)) {

@@ -112,7 +112,8 @@ class AccessibleDesktop final : public Desktop {
     AccessibleId id;
     WindowHandle window;  // the top-level window it belongs to
   };
-  enum class Reach { kMenus, kControls };
+  // What a script reached for; kQuiet asks without saying why not.
+  enum class Reach { kMenus, kControls, kQuiet };
 
   const Control* ControlOf(WindowHandle handle) const;
   WindowHandle HandleOf(AccessibleId id, WindowHandle window);

@@ -209,6 +209,9 @@ TEST_F(AccessibleDesktopTest, AProgramThatPublishesNothingIsExplainedOncePerWind
   WindowHandle second = base_.desktop.AddWindow("Terminal 2");
   pids_[second] = 301;
 
+  // Listing its children says nothing: the MDI commands ask for them.
+  EXPECT_TRUE(desktop_.ChildWindows(terminal_).empty());
+  EXPECT_EQ(err_.str(), "");
   // The wrapped desktop still answers: its own menus are used.
   EXPECT_EQ(Run(kChooseMenu, {Num(0), Num(0)}), kSuccess);
   EXPECT_EQ(Run(kChooseMenu, {Num(0), Num(1)}), kNoSuchMenu);

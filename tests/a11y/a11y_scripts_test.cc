@@ -232,21 +232,23 @@ TEST_F(A11yScriptsTest, FocusOnFindsQtControlsByTheirTextAndKeysFollow) {
       "Message $A",        // 5: the first control has the focus
       "FocusOn \"Name:\"",  // 6: a label gives the focus to its field
       "SendKeys \"hello\"",  // 7
-      "FocusOn \"Lisbon\"",  // 8: a text field, by what it holds
-      "SendKeys \"ia\"",     // 9
-      "FocusOn \"Name:\"",   // 10: before the focused control
-      "FocusOn \"apply\"",   // 11: another case
-      "FocusOn \"Appl\"",    // 12: only the beginning
-      "FocusOn \"Apply\"",   // 13
-      "$A = ActiveChild",    // 14
-      "Message $A",          // 15
-      "SendKeys \" \"",      // 16: presses the focused button
+      "Wait 1",              // 8: until the keys have arrived
+      "FocusOn \"Lisbon\"",  // 9: a text field, by what it holds
+      "SendKeys \"ia\"",     // 10
+      "Wait 1",              // 11
+      "FocusOn \"Name:\"",   // 12: before the focused control
+      "FocusOn \"apply\"",   // 13: another case
+      "FocusOn \"Appl\"",    // 14: only the beginning
+      "FocusOn \"Apply\"",   // 15
+      "$A = ActiveChild",    // 16
+      "Message $A",          // 17
+      "SendKeys \" \"",      // 18: presses the focused button
   });
   RunResult run = Run(script, {"OK", "Yes", "Yes", "Yes", "OK"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Messages(run), (std::vector<std::string>{"Start", "Apply"}));
   EXPECT_EQ(Errors(run), (std::vector<std::pair<int, std::string>>{
-                             {10, kNoWindow}, {11, kNoWindow}, {12, kNoWindow}}));
+                             {12, kNoWindow}, {13, kNoWindow}, {14, kNoWindow}}));
   EXPECT_TRUE(WaitFor([&] { return AppLog().size() >= 2; }));
   EXPECT_EQ(AppLog(), (std::vector<std::string>{
                           "ready", "applied name=hello city=Lisbonia"}));
@@ -263,17 +265,18 @@ TEST_F(A11yScriptsTest, MousepadMenusSaveAndOpenADialog) {
           "$A = ActiveChild",  // 4: the text view holds the file
           "Message $A",
           "SendKeys \"typed \"",  // 6
-          "ChooseMenu 0 7",       // 7: File > Save
-          "ChooseMenu 0 2",       // 8: an empty pop-up (no templates)
-          "ChooseMenu 0 3",       // 9: a separator
-          "ChooseMenu 9 0",       // 10: past the last pop-up
-          "ChooseMenu 0 4",       // 11: File > Open... opens a dialog
+          "Wait 1",               // 7: until the keys have arrived
+          "ChooseMenu 0 7",       // 8: File > Save
+          "ChooseMenu 0 2",       // 9: an empty pop-up (no templates)
+          "ChooseMenu 0 3",       // 10: a separator
+          "ChooseMenu 9 0",       // 11: past the last pop-up
+          "ChooseMenu 0 4",       // 12: File > Open... opens a dialog
       },
       {"OK", "Yes", "Yes", "Yes"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Messages(run), (std::vector<std::string>{"hello\\n"}));
   EXPECT_EQ(Errors(run), (std::vector<std::pair<int, std::string>>{
-                             {8, kNoMenu}, {9, kNoMenu}, {10, kNoMenu}}));
+                             {9, kNoMenu}, {10, kNoMenu}, {11, kNoMenu}}));
   EXPECT_TRUE(WaitFor([&] { return ReadFile(file) == "typed hello\n"; }))
       << ReadFile(file);
   EXPECT_TRUE(WaitFor([] {
@@ -389,6 +392,7 @@ TEST_F(A11yScriptsTest, PrivateBusWhenTheSessionHasNone) {
       "Wait Until \"" + file + "\" Opens",
       "Activate \"" + file + "\"",
       "SendKeys \"typed \"",
+      "Wait 1",
       "ChooseMenu 0 7",  // File > Save
   }, {"Yes"});
   EXPECT_EQ(run.status, 0) << run.err;
