@@ -12,6 +12,7 @@ namespace {
 constexpr std::chrono::seconds kStartingFor{20};
 constexpr std::chrono::milliseconds kJoinWait{3000};
 constexpr std::chrono::milliseconds kJoinPoll{100};
+constexpr std::chrono::milliseconds kSlowLookup{500};
 
 }  // namespace
 
@@ -85,10 +86,13 @@ AccessibleId AccessibleDesktop::AccessibleWindow(WindowHandle window,
   if (pid == own_pid_) return 0;
   std::string title = inner_.WindowText(window);
   std::string why;
+  auto asked = std::chrono::steady_clock::now();
   AccessibleId id = accessibility_.FindWindow(pid, title, &why);
   // Waited for once per window: a program that has not joined by then
-  // publishes nothing.
-  if (id == 0 && pid > 0 && StartedLately(pid) &&
+  // publishes nothing. A lookup that took long met a program that does not
+  // answer; waiting would only repeat its timeouts.
+  bool answered = std::chrono::steady_clock::now() - asked < kSlowLookup;
+  if (id == 0 && pid > 0 && answered && StartedLately(pid) &&
       waited_.insert(window).second) {
     auto until = std::chrono::steady_clock::now() + kJoinWait;
     while (id == 0 && std::chrono::steady_clock::now() < until) {

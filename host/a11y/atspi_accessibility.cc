@@ -319,6 +319,7 @@ AccessibleId AtspiAccessibility::FindWindow(long pid, std::string_view title,
   Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
   int apps = ChildCount(desktop.get(), calls);
   bool program_found = false;
+  bool silent = false;  // some program did not answer
   for (int i = 0; i < apps; ++i) {
     // One program that does not answer must not hide the others.
     Calls app_calls;
@@ -327,7 +328,8 @@ AccessibleId AtspiAccessibility::FindWindow(long pid, std::string_view title,
     if (pid > 0) {
       guint app_pid =
           atspi_accessible_get_process_id(app.get(), app_calls.error());
-      if (!app_calls.Check() || static_cast<long>(app_pid) != pid) continue;
+      if (!app_calls.Check()) silent = true;
+      if (!app_calls.ok() || static_cast<long>(app_pid) != pid) continue;
     }
     program_found = true;
     // The window of that title; of several, the active one. A program with
@@ -352,6 +354,8 @@ AccessibleId AtspiAccessibility::FindWindow(long pid, std::string_view title,
     if (match != nullptr) return IdOf(match.get());
   }
   *why = program_found ? "its window is not on the accessibility bus"
+         : silent      ? "the program is not on the accessibility bus or "
+                         "does not answer"
                        : "the program is not on the accessibility bus";
   return 0;
 }

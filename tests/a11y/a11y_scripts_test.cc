@@ -360,6 +360,26 @@ TEST_F(A11yScriptsTest, AProgramWithoutAccessibilitySaysWhyOnce) {
   EXPECT_EQ(records[1].rfind("6: accessibility window ", 0), 0u) << records[1];
 }
 
+TEST_F(A11yScriptsTest, AHungProgramCostsTimeoutsNotTheScript) {
+  std::vector<std::string> script = StartApp("Accessible Hung");
+  script.insert(script.end(), {
+      "ChooseMenu 1 2",  // 4: Edit > Hang: the program stops answering
+      "ChooseMenu 0 0",  // 5
+      "FocusOn \"Apply\"",  // 6
+  });
+  auto start = std::chrono::steady_clock::now();
+  RunResult run = Run(script, {"Yes", "Yes"});
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.status, 0) << run.err;
+  // The program sleeps 15 s; each call gives up after 1.5 s.
+  EXPECT_LT(took, std::chrono::seconds(14));
+  std::vector<std::pair<int, std::string>> errors = Errors(run);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0], (std::pair<int, std::string>{5, kNoMenu}));
+  EXPECT_NE(run.err.find("exposes no accessible menus"), std::string::npos)
+      << run.err;
+}
+
 TEST_F(A11yScriptsTest, TheMenusExampleDrivesMousepad) {
   std::ifstream example(BRISQUEL_SOURCE_DIR "/examples/menus.bsq");
   std::vector<std::string> script;

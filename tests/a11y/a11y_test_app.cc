@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTextStream>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,6 +66,11 @@ void BuildMenus(QMainWindow& window) {
   QMenu* edit = window.menuBar()->addMenu("&Edit");
   AddLogged(edit, "&Copy");
   AddLogged(edit, "&Paste");
+  // Stops answering anyone for a while, as a hung program does.
+  QObject::connect(edit->addAction("Hang"), &QAction::triggered, [] {
+    Log("menu Hang");
+    QThread::sleep(15);
+  });
 
   window.menuBar()->addMenu("&Empty");
 }
