@@ -398,6 +398,29 @@ TEST_F(A11yScriptsTest, TheMenusExampleDrivesMousepad) {
   EXPECT_TRUE(typed);
 }
 
+// What RUN puts into a program's environment is what turns Qt's
+// accessibility on: without it the same program publishes nothing.
+TEST_F(A11yScriptsTest, QtPublishesOnlyWithTheVariableRunSets) {
+  const std::string title = "Accessible Off";
+  RunResult run = Run(
+      {
+          "Run \"env -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON " A11Y_TEST_APP " " +
+              log_ + " '" + title + "'\"",
+          "Wait Until \"" + title + "\" Opens",
+          "Activate \"" + title + "\"",
+          "ChooseMenu 0 0",
+      },
+      {"Yes"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Errors(run), (std::vector<std::pair<int, std::string>>{
+                             {4, kNoMenu}}));
+  EXPECT_NE(run.err.find("window \"Accessible Off\": the program exposes no "
+                         "accessible menus"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(AppLog(), std::vector<std::string>{"ready"});
+}
+
 // Run by the wrapper without a session bus: Brisquel brings up a private
 // accessibility bus and points the programs it starts at it. (GTK finds it
 // there; Qt looks for the accessibility bus on the session bus only.)
