@@ -35,6 +35,12 @@ packages=(
   # the network tests run against their own Samba server and session bus
   libglib2.0-dev libglib2.0-bin gvfs-daemons gvfs-backends gvfs-fuse fuse3
   samba dbus-daemon
+  # other programs' menus and controls through the accessibility bus: the
+  # client library, the bus and its registry, the session bus the tests
+  # start, and the GTK and Qt programs the tests drive (with the window
+  # list tool that checks their dialogs from outside)
+  libatspi2.0-dev at-spi2-core dbus-daemon dbus-bin libatk-adaptor
+  gtk-3-examples mousepad featherpad wmctrl
 )
 
 as_root=()
