@@ -145,6 +145,7 @@ bool ReadBitmapInfo(std::string_view file, BitmapInfo* info) {
     return false;
   }
   layout.info.bits_offset = header.bits_offset;
+  layout.info.pixel_bytes = pixels;
   *info = layout.info;
   return true;
 }

@@ -17,6 +17,7 @@ inline constexpr size_t kBmpFileHeaderSize = 14;
 struct BmpFileHeader {
   uint32_t file_size = 0;    // of the whole file, as the file claims
   uint32_t bits_offset = 0;  // of the pixel data, from the start of the file
+  uint64_t pixel_bytes = 0;  // of pixel data, all inside the file
 };
 
 // False when `file` is shorter than the file header or does not start with
@@ -32,6 +33,7 @@ struct BitmapInfo {
   uint32_t header_size = 0;  // 12 for a core header
   uint32_t colours = 0;      // entries in the colour table
   uint32_t bits_offset = 0;  // of the pixel data, from the start of the file
+  uint64_t pixel_bytes = 0;  // of pixel data, all inside the file
 };
 
 // True when `file` (a whole BMP file, no longer than its header says) holds

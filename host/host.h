@@ -12,6 +12,7 @@
 #include "host/file_system.h"
 #include "host/keyboard.h"
 #include "host/mouse.h"
+#include "host/network_drives.h"
 #include "host/profiles.h"
 #include "host/program_loader.h"
 #include "host/sound_library.h"
@@ -36,6 +37,7 @@ struct Host {
   Mouse& mouse;
   SoundLibrary& sound;
   AppChannel& channel;
+  NetworkDrives& network;
   // Set for an unattended run with a limit on waits; null: waits last as
   // long as they need.
   WaitLimit* wait_limit = nullptr;

@@ -29,8 +29,8 @@ class SystemInfo {
   // major * 100 + minor.
   virtual int WindowsVersion() = 0;
   virtual int DosVersion() = 0;
-  // A new unique file in the temporary directory, created; the caller
-  // deletes it. Empty on failure.
+  // A new unique, empty file in the temporary directory that only this
+  // user may read or write, left there to hold the name. Empty on failure.
   virtual std::string CreateTempFile(std::string_view prefix) = 0;
 };
 

@@ -3,6 +3,7 @@
 namespace brisquel {
 
 void Trace::Record(std::string_view family, std::string_view what) {
+  if (!recording()) return;
   std::string record = std::to_string(line_);
   record += ": ";
   record += family;
@@ -14,7 +15,7 @@ void Trace::Record(std::string_view family, std::string_view what) {
     *out_ << record << '\n';
     out_->flush();
   }
-  records_.push_back(std::move(record));
+  if (keep_) records_.push_back(std::move(record));
 }
 
 }  // namespace brisquel

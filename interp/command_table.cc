@@ -11,6 +11,7 @@
 #include "commands/system/key_capture.h"
 #include "commands/system/key_commands.h"
 #include "commands/system/mouse_command.h"
+#include "commands/system/network_commands.h"
 #include "commands/system/playsound_command.h"
 #include "commands/system/profile_commands.h"
 #include "commands/system/text_files.h"
@@ -140,9 +141,9 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands = {{
     {"READ", Refused},
     {"WRITE", Refused},
     {"SETATTR", SetAttrCommand},
-    {"NETCONNECT", NotAvailableYet},
-    {"NETDISCONNECT", NotAvailableYet},
-    {"GETCONNECTION", NotAvailableYet},
+    {"NETCONNECT", NetConnectCommand},
+    {"NETDISCONNECT", NetDisconnectCommand},
+    {"GETCONNECTION", GetConnectionCommand},
     {"MOUSE", MouseHandler},
     {"MDIACTIVATE", Refused},
     {"MDIMAXIMIZE", MdiHandler},

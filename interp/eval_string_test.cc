@@ -241,8 +241,8 @@ TEST_F(EvalStringTest, SystemTexts) {
     EXPECT_EQ(e.result, c.result) << c.line;
     EXPECT_EQ(e.text, c.text) << c.line;
   }
-  // The temporary file is only wanted for its name.
-  EXPECT_EQ(t.files.deleted, std::vector<std::string>{"C:\\TEMP\\BSQ1234.TMP"});
+  // The temporary file stays and keeps the name for the script.
+  EXPECT_TRUE(t.files.deleted.empty());
   t.system.temp_file.clear();
   EXPECT_EQ(Eval("TEMPFILENAME").result, kParameterError);
   EXPECT_EQ(Eval("CLIPBOARD").result, kParameterError);

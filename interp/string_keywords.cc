@@ -238,13 +238,14 @@ int Clipboard(Machine&, std::string_view, int, std::string*) {
   return kParameterError;
 }
 
-// The system creates the file to make the name unique; only the name is
-// wanted. A name that cannot be had is an error rather than an empty text.
+// The system creates the file to make the name unique, and it stays: while
+// an empty file of ours holds the name, nobody else can put a file or a
+// link there before the script writes it. A name that cannot be had is an
+// error rather than an empty text.
 int TempFileName(Machine& machine, std::string_view, int pos,
                  std::string* out) {
   const std::string name = machine.host.system.CreateTempFile("BSQ");
   if (name.empty()) return kParameterError;
-  machine.host.files.DeleteFile(name);
   out->append(name);
   return pos;
 }

@@ -425,7 +425,12 @@ std::pair<std::string_view, std::string_view> SplitDosPath(
 
 std::vector<FoundFile> MemoryFileSystem::FindFiles(std::string_view pattern,
                                                    int attribute_mask) {
-  auto [directory, name_pattern] = SplitDosPath(pattern);
+  // Not a structured binding: clang 14 (the fuzzers' compiler) cannot
+  // capture one in the lambda below.
+  const std::pair<std::string_view, std::string_view> split =
+      SplitDosPath(pattern);
+  const std::string_view directory = split.first;
+  const std::string_view name_pattern = split.second;
   std::map<std::string, int> found;
   auto consider = [&](const std::string& path) {
     auto [dir, name] = SplitDosPath(path);

@@ -295,6 +295,41 @@ class FakeAppChannel final : public AppChannel {
   }
 };
 
+// Connects nothing: records each call and answers from `result` (and
+// `connected`, the path GetConnection gives).
+class FakeNetworkDrives final : public NetworkDrives {
+ public:
+  struct Call {
+    std::string what;  // "add", "cancel" or "get"
+    std::string local_name;
+    std::string network_path;
+    std::string password;
+    bool force = false;
+    bool operator==(const Call&) const = default;
+  };
+  std::vector<Call> calls;
+  NetResult result = NetResult::kSuccess;
+  std::string connected;
+  NetResult AddConnection(std::string_view network_path,
+                          std::string_view password,
+                          std::string_view local_name) override {
+    calls.push_back({"add", std::string(local_name), std::string(network_path),
+                     std::string(password), false});
+    return result;
+  }
+  NetResult CancelConnection(std::string_view local_name,
+                             bool force) override {
+    calls.push_back({"cancel", std::string(local_name), "", "", force});
+    return result;
+  }
+  NetResult GetConnection(std::string_view local_name,
+                          std::string* network_path) override {
+    calls.push_back({"get", std::string(local_name), "", "", false});
+    *network_path = connected;
+    return result;
+  }
+};
+
 class FakeKeyboard final : public Keyboard {
  public:
   KeyLights lights;
@@ -337,9 +372,10 @@ struct TestMachine {
   SimMouse mouse{trace, desktop};
   FakeSoundLibrary sound;
   FakeAppChannel channel;
+  FakeNetworkDrives network;
   Host host{dialogs,   break_key,   clock,    desktop, profiles,
             system,    *file_layer, keyboard, trace,   programs,
-            clipboard, mouse,       sound,    channel};
+            clipboard, mouse,       sound,    channel, network};
   MemoryScriptSource script;
   Machine machine{host, script};
 

@@ -7,6 +7,9 @@ packages=(
   # build
   build-essential cmake ninja-build g++ git ca-certificates
   nlohmann-json3-dev libx11-dev libxtst-dev qt6-base-dev
+  # the editor's icon and logo are drawn from SVG; its colour-scheme test
+  # talks to a fake settings portal on a private bus
+  qt6-svg-dev dbus-daemon
   # script-window text (found through pkg-config); the fonts are listed
   # with the desktop tests below
   pkg-config libxft-dev libxrender-dev libfontconfig-dev
@@ -31,6 +34,17 @@ packages=(
   xterm xdotool xclip x11-xserver-utils x11-xkb-utils imagemagick
   # the sound tests run against their own sound server
   pulseaudio pulseaudio-utils
+  # network drives: GIO (found through pkg-config) and the GVfs daemons,
+  # backends and FUSE daemon that mount shares and give them directories;
+  # the network tests run against their own Samba server and session bus
+  libglib2.0-dev libglib2.0-bin gvfs-daemons gvfs-backends gvfs-fuse fuse3
+  samba dbus-daemon
+  # other programs' menus and controls through the accessibility bus: the
+  # client library, the bus and its registry, the session bus the tests
+  # start, and the GTK and Qt programs the tests drive (with the window
+  # list tool that checks their dialogs from outside)
+  libatspi2.0-dev at-spi2-core dbus-daemon dbus-bin libatk-adaptor
+  gtk-3-examples mousepad featherpad wmctrl
 )
 
 as_root=()

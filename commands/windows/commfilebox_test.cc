@@ -154,7 +154,8 @@ class CommFileBoxTest : public ::testing::Test {
                           base_.host.clipboard,
                           base_.host.mouse,
                           base_.host.sound,
-                          base_.host.channel};
+                          base_.host.channel,
+                          base_.host.network};
   MemoryScriptSource source_;
   std::unique_ptr<Machine> machine_;
 };

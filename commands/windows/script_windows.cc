@@ -152,12 +152,18 @@ ResultCode DisplayBitmapCommand(Machine& machine, Statement& statement) {
   return desktop.IsWindow(window) ? kInvalidBitmap : kNoWindowWithHandle;
 }
 
+// The desktop and the program's own main window name windows, so they get
+// the success any window gets, but they are never destroyed: without them
+// nothing would be left to run the script in.
 ResultCode DestroyWindowCommand(Machine& machine, Statement& statement) {
   if (statement.argCount < 1) return kMissingParameter;
   if (!statement.Is(0, ArgumentKind::kHandle)) return kInvalidParameter;
   Desktop& desktop = machine.host.desktop;
   WindowHandle window = HandleArgument(statement, 0);
   if (!desktop.IsWindow(window)) return kNoWindowWithHandle;
+  if (window == desktop.DesktopWindow() || window == desktop.MainWindow()) {
+    return kSuccess;
+  }
   return desktop.DestroyWindow(window) ? kSuccess : kInvalidParameter;
 }
 

@@ -111,8 +111,9 @@ TEST_F(ScriptWindowTest, DestroyWindowClosesOnlyWhatIsThereAndMayGo) {
   EXPECT_FALSE(desktop().IsWindow(window));
   EXPECT_EQ(Run(DestroyWindowCommand, {Handle(window)}), kNoWindowWithHandle);
 
-  // The desktop keeps the program's main window: that is no success.
-  EXPECT_EQ(Run(DestroyWindowCommand, {Handle(1)}), kInvalidParameter);
+  // The program's main window is a window, but stays (the desktop too:
+  // tests/scripts/windows3/destroy_kept.bsq).
+  EXPECT_EQ(Run(DestroyWindowCommand, {Handle(1)}), kSuccess);
   EXPECT_TRUE(desktop().IsWindow(1));
   EXPECT_EQ(Run(DestroyWindowCommand, {}), kMissingParameter);
   EXPECT_EQ(Run(DestroyWindowCommand, {Num(window)}), kInvalidParameter);

@@ -7,26 +7,18 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <random>
 
 #include "host/posix/file_descriptor.h"
+#include "host/posix/file_replacement.h"
 
 namespace brisquel {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    done += static_cast<size_t>(count);
-  }
-  return true;
-}
+// How often a writer starts again because the file it locked was replaced
+// in the meantime (by a writer that came through another directory, or
+// by another program).
+constexpr int kAttempts = 100;
 
 bool LockExclusive(int fd) {
   while (flock(fd, LOCK_EX) != 0) {
@@ -35,71 +27,11 @@ bool LockExclusive(int fd) {
   return true;
 }
 
-std::string FollowLink(const std::string& path) {
-  std::error_code error;
-  if (!fs::is_symlink(path, error)) return path;
-  fs::path target = fs::weakly_canonical(path, error);
-  return error ? path : target.string();
-}
-
-// A name no other writer uses: the process id and a random part.
-std::string TemporaryName(const std::string& path) {
-  fs::path original(path);
-  std::random_device random;
-  return (original.parent_path() /
-          ("." + original.filename().string() + "." + std::to_string(getpid()) +
-           "." + std::to_string(random()) + ".tmp"))
-      .string();
-}
-
-// Opened with O_EXCL rather than mkstemp so that the umask applies to a
-// new file as it would to any other. -1 on failure.
-int CreateTemporary(const std::string& path, std::string* temporary) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    *temporary = TemporaryName(path);
-    int fd =
-        open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-void SyncDirectory(const std::string& path) {
-  std::string directory = fs::path(path).parent_path().string();
-  FileDescriptor fd(open(directory.empty() ? "." : directory.c_str(),
-                         O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.valid()) fsync(fd.get());
-}
-
-bool ReplaceFile(const std::string& path, const std::string& bytes,
-                 const struct stat* old_info) {
-  std::string temporary;
-  FileDescriptor fd(CreateTemporary(path, &temporary));
-  if (!fd.valid()) return false;
-  bool written = WriteAll(fd.get(), bytes) &&
-                 (old_info == nullptr ||
-                  fchmod(fd.get(), old_info->st_mode & 07777) == 0) &&
-                 fsync(fd.get()) == 0 && fd.Close() &&
-                 rename(temporary.c_str(), path.c_str()) == 0;
-  if (!written) {
-    int saved = errno;
-    unlink(temporary.c_str());
-    errno = saved;
-    return false;
-  }
-  SyncDirectory(path);
-  return true;
-}
-
-}  // namespace
-
-bool ReadFileBytes(const std::string& path, std::string* bytes) {
+bool ReadAll(int fd, std::string* bytes) {
   bytes->clear();
-  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return false;
   char buffer[16384];
   while (true) {
-    ssize_t count = read(fd.get(), buffer, sizeof(buffer));
+    ssize_t count = read(fd, buffer, sizeof(buffer));
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return false;
     if (count == 0) return true;
@@ -107,19 +39,92 @@ bool ReadFileBytes(const std::string& path, std::string* bytes) {
   }
 }
 
+// Opened for writing so that the system's own check says whether this user
+// may write the file; a missing file is made (empty, which reads as no
+// entries) so that there is something to lock. Non-blocking so that a FIFO
+// cannot hang the open; it is refused as no regular file anyway.
+int OpenForEdit(const std::string& target, bool* created) {
+  constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  *created = false;
+  int fd = open(target.c_str(), kFlags);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  fd = open(target.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+  *created = fd >= 0;
+  return fd;
+}
+
+// Whether `fd` is still the file that `target` names: another writer may
+// have put a new file there while this one waited for the lock.
+bool StillNamed(const std::string& target, int fd, struct stat* info) {
+  struct stat named;
+  return fstat(fd, info) == 0 && lstat(target.c_str(), &named) == 0 &&
+         named.st_dev == info->st_dev && named.st_ino == info->st_ino;
+}
+
+bool EditOpenFile(const std::string& target, int fd, const struct stat& info,
+                  const std::function<bool(std::string* bytes)>& edit) {
+  std::string bytes;
+  if (!ReadAll(fd, &bytes) || !edit(&bytes)) return false;
+  FileReplacement replacement;
+  return replacement.Begin(target, fd, &info) && replacement.Write(bytes) &&
+         replacement.Commit();
+}
+
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::string* bytes) {
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
+    bytes->clear();
+    return false;
+  }
+  return ReadAll(fd.get(), bytes);
+}
+
 bool EditFileLocked(const std::string& path,
                     const std::function<bool(std::string* bytes)>& edit) {
-  std::string target = FollowLink(path);
-  FileDescriptor lock(
-      open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (!lock.valid() || !LockExclusive(lock.get())) return false;
-  struct stat info;
-  bool exists = stat(target.c_str(), &info) == 0;
-  if (!exists && errno != ENOENT) return false;
-  std::string bytes;
-  if (exists && !ReadFileBytes(target, &bytes)) return false;
-  if (!edit(&bytes)) return false;
-  return ReplaceFile(target, bytes, exists ? &info : nullptr);
+  std::string target;
+  if (!ResolveWriteTarget(path, &target)) return false;
+  // Writers through one directory take turns on the directory itself: it
+  // stays while the files in it are replaced, so the turns are fair (a
+  // lock on the file alone passes to whoever opens the new file first) and
+  // no lock file is needed. Where it cannot be had, the lock on the file
+  // below still keeps writers apart.
+  std::string directory = std::filesystem::path(target).parent_path().string();
+  FileDescriptor directory_lock(
+      open(directory.empty() ? "." : directory.c_str(),
+           O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory_lock.valid()) LockExclusive(directory_lock.get());
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    bool created = false;
+    FileDescriptor fd(OpenForEdit(target, &created));
+    if (!fd.valid()) {
+      if (errno == EEXIST) continue;  // made by another writer just now
+      return false;
+    }
+    struct stat info;
+    if (fstat(fd.get(), &info) != 0) return false;
+    if (!S_ISREG(info.st_mode)) {
+      errno = EINVAL;
+      return false;
+    }
+    if ((info.st_mode & S_IWUSR) == 0 && !created) {
+      errno = EACCES;
+      return false;
+    }
+    if (!LockExclusive(fd.get())) return false;
+    if (!StillNamed(target, fd.get(), &info)) continue;
+    if (EditOpenFile(target, fd.get(), info, edit)) return true;
+    // The empty file made for the lock goes again with the failed write.
+    int saved = errno;
+    if (created && StillNamed(target, fd.get(), &info) && info.st_size == 0) {
+      unlink(target.c_str());
+    }
+    errno = saved;
+    return false;
+  }
+  errno = EAGAIN;
+  return false;
 }
 
 }  // namespace brisquel

@@ -1,8 +1,9 @@
 // Read-modify-write of a small file that several processes may change at
-// once: an exclusive lock on "<file>.lock" is held from the read to the
-// rename, and the new text goes to a temporary file in the same directory
-// that is synced and renamed over the old one. Readers never see a half
-// written file and no writer's change is lost.
+// once: exclusive locks on the file's directory and on the file itself are
+// held from the read to the moment its new contents are in place, which
+// file_replacement.h puts there safely against crashes. No writer's change
+// is lost, readers never see a half written file, and nothing but the file
+// itself is left beside it.
 #ifndef BRISQUEL_HOST_POSIX_LOCKED_FILE_H_
 #define BRISQUEL_HOST_POSIX_LOCKED_FILE_H_
 
@@ -15,10 +16,14 @@ namespace brisquel {
 bool ReadFileBytes(const std::string& path, std::string* bytes);
 
 // Calls `edit` with the file's bytes (empty when it does not exist yet) and
-// writes back what it leaves there. A symbolic link is followed, so the file
-// it points at is replaced, not the link; an existing file keeps its mode.
-// False when the lock, the read or the write fails (the old file is then
-// untouched), or when `edit` returns false.
+// writes back what it leaves there. Symbolic links are followed as far as
+// ResolveWriteTarget() allows; the file keeps its owner, group, mode and
+// extended attributes, and a file with several hard links keeps them (it
+// is rewritten in place). False, with the old file untouched, when this
+// user may not write the file itself (its permissions, or the DOS
+// read-only attribute, which binds root as well), when it is no regular
+// file, when the lock, the read or the write fails, or when `edit` returns
+// false.
 bool EditFileLocked(const std::string& path,
                     const std::function<bool(std::string* bytes)>& edit);
 

@@ -48,6 +48,25 @@ std::string ConfigDirectory() {
   return directory.string();
 }
 
+std::string RuntimeDirectory() {
+  fs::path base;
+  if (const char* runtime = getenv("XDG_RUNTIME_DIR");
+      runtime != nullptr && runtime[0] == '/') {
+    base = runtime;
+  } else if (const char* cache = getenv("XDG_CACHE_HOME");
+             cache != nullptr && cache[0] == '/') {
+    base = cache;
+  } else {
+    base = fs::path(HomeDirectory()) / ".cache";
+  }
+  return (base / "brisquel").string();
+}
+
+bool MakePrivateDirectory(const std::string& path) {
+  MakeDirectories(path, 0700);
+  return IsDirectory(path);
+}
+
 std::string DataDirectory() {
 #ifdef BRISQUEL_DATA_DIR
   fs::path compiled_in = BRISQUEL_DATA_DIR;

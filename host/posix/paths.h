@@ -12,6 +12,17 @@ namespace brisquel {
 // so the failure shows up where a file is written.
 std::string ConfigDirectory();
 
+// Where state that lasts for the user's session is kept:
+// $XDG_RUNTIME_DIR/brisquel, or $XDG_CACHE_HOME/brisquel ($HOME/.cache/...)
+// when XDG_RUNTIME_DIR is unset, empty or relative, as the desktop's own
+// libraries fall back. Not created here: whoever first writes there makes
+// it, with mode 0700 (see MakePrivateDirectory).
+std::string RuntimeDirectory();
+
+// mkdir -p with mode 0700 for the levels it makes; true when `path` is a
+// directory afterwards.
+bool MakePrivateDirectory(const std::string& path);
+
 // The program's read-only data: the directory compiled in as
 // BRISQUEL_DATA_DIR when it exists, else ../share/brisquel next to the
 // executable when that exists (a relocated install), else the compiled-in

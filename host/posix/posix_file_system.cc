@@ -104,6 +104,20 @@ PosixFileSystem::PosixFileSystem(DriveMap drives)
 PosixFileSystem::PosixFileSystem(DriveMap drives, const std::string& cwd)
     : drives_(std::move(drives)), where_(StartingDirectories(drives_, cwd)) {}
 
+void PosixFileSystem::MapDrive(char letter,
+                               const std::string& linux_directory) {
+  drives_[letter] = linux_directory;
+  where_.of_drive.erase(letter);
+}
+
+void PosixFileSystem::UnmapDrive(char letter) {
+  if (drives_.erase(letter) == 0) return;
+  where_.of_drive.erase(letter);
+  if (where_.drive != letter) return;
+  where_.drive = drives_.count('C') ? 'C' : 0;
+  where_.outside = "/";
+}
+
 int PosixFileSystem::GetAttributes(std::string_view path) {
   return ReadDosAttributes(ResolvePath(path));
 }

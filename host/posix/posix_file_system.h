@@ -53,6 +53,11 @@ class PosixFileSystem final : public FileSystem {
                      std::unique_ptr<TextFileWriter>* writer) override;
 
   const DriveMap& drives() const { return drives_; }
+  // Drives that come and go while the program runs (network drives): a new
+  // letter starts at its root; a letter that goes stops being current (C:
+  // is current then, or no drive when there is no C:).
+  void MapDrive(char letter, const std::string& linux_directory);
+  void UnmapDrive(char letter);
 
  private:
   // Whether `linux_path` is a drive's root or some drive's (or the

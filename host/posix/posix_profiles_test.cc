@@ -5,11 +5,16 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
 
 #include "host/posix/ini_document.h"
+#include "host/posix/other_user.h"
 #include "host/posix/posix_file_system.h"
 #include "host/posix/scratch_directory.h"
 
@@ -173,20 +178,132 @@ TEST_F(PosixProfilesTest, AWriteThatFailsHalfWayLeavesTheOldFile) {
       << "the write was reported as done";
   EXPECT_EQ(ReadFile(config_ + "/win.ini"), old_text);
   EXPECT_EQ(Names(config_),
-            (std::vector<std::string>{"win.ini", "win.ini.lock"}));
+            (std::vector<std::string>{"win.ini"}));
 }
 
-TEST_F(PosixProfilesTest, AWriteIntoADirectoryThatIsNotWritableFails) {
+// A write that the user could not make to the file itself is refused with
+// the file unchanged, also where the directory would let a new file be
+// renamed over it: a file without write permission (for root as well: the
+// DOS read-only attribute), and another user's file in a directory that
+// everybody may write.
+TEST_F(PosixProfilesTest, RefusesAFileThisUserMayNotWrite) {
+  chmod(scratch_.path().c_str(), 0755);
+  chmod(config_.c_str(), 0777);
+  const uid_t self = geteuid();
+  struct Case {
+    const char* name;
+    uid_t owner;
+    mode_t mode;
+    bool by_nobody;
+  };
+  const Case cases[] = {
+      {"locked.ini", self, 0444, false},
+      {"their_locked.ini", testing::kNobody, 0444, true},
+      {"roots.ini", 0, 0644, true},
+  };
   const std::string old_text = "[windows]\r\nLoad=a.exe\r\n";
-  WriteFile(config_ + "/win.ini", old_text);
-  chmod(config_.c_str(), 0500);
-  if (access(config_.c_str(), W_OK) == 0) {
-    chmod(config_.c_str(), 0700);
-    GTEST_SKIP() << "permissions do not bind this user";
+  for (const Case& c : cases) {
+    if (c.by_nobody && !testing::CanBecomeOtherUser()) continue;
+    const std::string path = config_ + "/" + c.name;
+    WriteFile(path, old_text);
+    ASSERT_EQ(chown(path.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    auto write = [&] {
+      PosixFileSystem files;
+      PosixProfiles profiles(config_, files);
+      return profiles.WriteString(c.name, "windows", "Load", "b.exe");
+    };
+    std::optional<bool> written =
+        c.by_nobody ? testing::AsNobody(write) : std::optional(write());
+    EXPECT_EQ(written, false) << c.name;
+    EXPECT_EQ(ReadFile(path), old_text) << c.name;
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.owner) << c.name;
+    EXPECT_EQ(info.st_mode & 07777, c.mode) << c.name;
   }
-  EXPECT_FALSE(profiles_.WriteString("", "windows", "Load", "b.exe"));
-  chmod(config_.c_str(), 0700);
-  EXPECT_EQ(ReadFile(config_ + "/win.ini"), old_text);
+}
+
+// The new file stands in for the old one in every respect but its text:
+// owner and group (root writing a user's file), mode, and extended
+// attributes such as the DOS hidden bit.
+TEST_F(PosixProfilesTest, TheFileKeepsItsOwnerModeAndAttributes) {
+  const std::string path = config_ + "/win.ini";
+  WriteFile(path, "[windows]\r\n");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  if (testing::CanBecomeOtherUser()) {
+    ASSERT_EQ(chown(path.c_str(), testing::kNobody, testing::kNoGroup), 0);
+  }
+  bool has_attribute =
+      setxattr(path.c_str(), "user.DOSATTRIB", "0x22", 4, 0) == 0;
+  struct stat before;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+  ASSERT_TRUE(profiles_.WriteString("", "windows", "MouseSpeed", "1"));
+  EXPECT_EQ(ReadFile(path), "[windows]\r\nMouseSpeed=1\r\n");
+  struct stat after;
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  if (has_attribute) {
+    char value[16] = {};
+    EXPECT_EQ(getxattr(path.c_str(), "user.DOSATTRIB", value, sizeof(value)),
+              4);
+    EXPECT_STREQ(value, "0x22");
+  }
+}
+
+// Killed at any moment, a writer leaves the old file or the new one, whole;
+// and what the killed writers left behind is gone after the next write.
+TEST_F(PosixProfilesTest, AWriterKilledMidWayLeavesAWholeFileAndNoLeftovers) {
+  const std::string path = config_ + "/win.ini";
+  const std::string first(3000, 'a');
+  const std::string second(5000, 'b');
+  ASSERT_TRUE(profiles_.WriteString("", "data", "value", first));
+  std::mt19937 random(12345);
+  for (int round = 0; round < 20; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PosixFileSystem files;
+      PosixProfiles profiles(config_, files);
+      for (int i = 0;; ++i) {
+        profiles.WriteString("", "data", "value", i % 2 ? first : second);
+      }
+    }
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(random() % 3000 + 200));
+    kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    std::optional<std::string> value =
+        IniDocument::Parse(ReadFile(path)).Get("data", "value");
+    ASSERT_TRUE(value == first || value == second)
+        << "round " << round << ": " << (value ? value->size() : 0)
+        << " bytes";
+  }
+  ASSERT_TRUE(profiles_.WriteString("", "data", "value", "done"));
+  EXPECT_EQ(Names(config_), std::vector<std::string>{"win.ini"});
+}
+
+// Where the user may write the file but not its directory, the file is
+// written in place: the right to write the file is what counts.
+TEST_F(PosixProfilesTest, AWritableFileInADirectoryThatIsNotIsWrittenInPlace) {
+  if (!testing::CanBecomeOtherUser()) GTEST_SKIP() << "needs root";
+  chmod(scratch_.path().c_str(), 0755);
+  const std::string path = config_ + "/win.ini";
+  WriteFile(path, "[windows]\r\nLoad=a.exe\r\n");
+  ASSERT_EQ(chown(path.c_str(), testing::kNobody, testing::kNoGroup), 0);
+  ASSERT_EQ(chmod(config_.c_str(), 0755), 0);
+  std::optional<bool> written = testing::AsNobody([&] {
+    PosixFileSystem files;
+    PosixProfiles profiles(config_, files);
+    return profiles.WriteString("", "windows", "Load", "b.exe") &&
+           !profiles.WriteString("new.ini", "windows", "Load", "b.exe");
+  });
+  EXPECT_EQ(written, true) << "the file written, no new file made";
+  EXPECT_EQ(ReadFile(path), "[windows]\r\nLoad=b.exe\r\n");
+  EXPECT_EQ(Names(config_), std::vector<std::string>{"win.ini"});
 }
 
 }  // namespace

@@ -158,6 +158,25 @@ bool SplitCommandLine(std::string_view command_line,
   return true;
 }
 
+std::vector<std::string> EnvironmentWith(
+    char* const* base,
+    const std::vector<std::pair<std::string, std::string>>& additions) {
+  std::vector<std::string> environment;
+  for (char* const* entry = base; entry != nullptr && *entry != nullptr;
+       ++entry) {
+    environment.emplace_back(*entry);
+  }
+  for (const auto& [name, value] : additions) {
+    std::string prefix = name + "=";
+    bool set = false;
+    for (const std::string& entry : environment) {
+      if (entry.compare(0, prefix.size(), prefix) == 0) set = true;
+    }
+    if (!set) environment.push_back(prefix + value);
+  }
+  return environment;
+}
+
 StartResult PosixProgramLoader::Start(std::string_view command_line,
                                       ShowCommand /*show*/) {
   std::vector<std::string> words;
@@ -170,10 +189,19 @@ StartResult PosixProgramLoader::Start(std::string_view command_line,
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  std::vector<char*> envp;
+  if (accessibility_ != nullptr) {
+    environment =
+        EnvironmentWith(environ, accessibility_->ProgramEnvironment());
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+  }
   SpawnSettings settings;
   pid_t pid = 0;
-  int error = posix_spawnp(&pid, argv[0], settings.actions(),
-                           settings.attributes(), argv.data(), environ);
+  int error =
+      posix_spawnp(&pid, argv[0], settings.actions(), settings.attributes(),
+                   argv.data(), envp.empty() ? environ : envp.data());
   if (error != 0) return {false, error, 0};
   Reap(pid);
   return {true, 0, static_cast<long>(pid)};

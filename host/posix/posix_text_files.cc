@@ -1,4 +1,6 @@
-// The files READFROM and WRITETO open, on Linux.
+// The files READFROM and WRITETO open, on Linux. WRITETO replaces a file
+// only when it closes, through file_replacement.h, so a crash or a full
+// disk leaves the old text whole.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "host/posix/file_descriptor.h"
+#include "host/posix/file_replacement.h"
 #include "host/posix/posix_error.h"
 #include "host/posix/posix_file_system.h"
 
@@ -53,9 +56,11 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-class PosixTextFileWriter final : public TextFileWriter {
+// A device or a FIFO: there is no file to replace, the text goes straight
+// in.
+class StreamTextFileWriter final : public TextFileWriter {
  public:
-  explicit PosixTextFileWriter(int fd) : fd_(fd) {}
+  explicit StreamTextFileWriter(int fd) : fd_(fd) {}
   bool Write(std::string_view bytes) override {
     buffer_.append(bytes);
     if (buffer_.size() >= kFlushBytes) Flush();
@@ -78,6 +83,21 @@ class PosixTextFileWriter final : public TextFileWriter {
   bool ok_ = true;
 };
 
+// A regular file, new or old: the text is in place from Close() on.
+class ReplacingTextFileWriter final : public TextFileWriter {
+ public:
+  explicit ReplacingTextFileWriter(int target_fd) : target_fd_(target_fd) {}
+  FileReplacement& replacement() { return replacement_; }
+  bool Write(std::string_view bytes) override {
+    return replacement_.Write(bytes);
+  }
+  bool Close() override { return replacement_.Commit(); }
+
+ private:
+  FileDescriptor target_fd_;  // open until the end: in place writes use it
+  FileReplacement replacement_;
+};
+
 }  // namespace
 
 int PosixFileSystem::OpenTextFile(std::string_view path,
@@ -94,20 +114,31 @@ int PosixFileSystem::OpenTextFile(std::string_view path,
   return dos_error::kNone;
 }
 
-// Opened without O_TRUNC so that a read-only file can be refused before it
-// loses anything: root may open it for writing, DOS never would.
+// An existing file is opened for writing, without O_TRUNC, so that the
+// system says whether this user may write it, and a read-only one can be
+// refused before it loses anything: root may open it, DOS never would.
 int PosixFileSystem::CreateTextFile(std::string_view path,
                                     std::unique_ptr<TextFileWriter>* writer) {
   const std::string resolved = ResolvePath(path);
   if (resolved.empty()) return dos_error::kPathNotFound;
-  const int fd = open(resolved.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return MissingFileError(errno, resolved);
-  auto file = std::make_unique<PosixTextFileWriter>(fd);
+  std::string target;
+  if (!ResolveWriteTarget(resolved, &target)) return PosixError(errno);
+  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0 && errno != ENOENT) return MissingFileError(errno, target);
   struct stat info;
-  if (fstat(fd, &info) != 0) return PosixError(errno);
-  if (S_ISREG(info.st_mode)) {
-    if ((info.st_mode & S_IWUSR) == 0) return dos_error::kAccessDenied;
-    if (ftruncate(fd, 0) != 0) return PosixError(errno);
+  if (fd >= 0 && fstat(fd, &info) != 0) {
+    int error = PosixError(errno);
+    close(fd);
+    return error;
+  }
+  if (fd >= 0 && !S_ISREG(info.st_mode)) {
+    *writer = std::make_unique<StreamTextFileWriter>(fd);
+    return dos_error::kNone;
+  }
+  auto file = std::make_unique<ReplacingTextFileWriter>(fd);
+  if (fd >= 0 && (info.st_mode & S_IWUSR) == 0) return dos_error::kAccessDenied;
+  if (!file->replacement().Begin(target, fd, fd >= 0 ? &info : nullptr)) {
+    return MissingFileError(errno, target);
   }
   *writer = std::move(file);
   return dos_error::kNone;

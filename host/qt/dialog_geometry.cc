@@ -1,5 +1,6 @@
 #include "host/qt/dialog_geometry.h"
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
@@ -38,6 +39,22 @@ void CentreOnScreen(QWidget* window) {
   QRect frame = window->frameGeometry();
   window->move(area.x() + (area.width() - frame.width()) / 2,
                area.y() + (area.height() - frame.height()) / 2);
+}
+
+int CaptionRoom(const QString& caption, const QFont& font) {
+  // Title bars mostly use a bold face a little larger than the dialog's.
+  QFont title = font;
+  title.setBold(true);
+  if (title.pointSizeF() > 0) title.setPointSizeF(title.pointSizeF() * 1.1);
+  QFontMetrics metrics(title);
+  // The window menu button on the left, minimise, maximise and close on
+  // the right, and the frame.
+  int buttons = 4 * (metrics.height() + 10);
+  int room = metrics.horizontalAdvance(caption) + buttons + 24;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    room = std::min(room, screen->availableGeometry().width());
+  }
+  return room;
 }
 
 }  // namespace brisquel

@@ -7,6 +7,7 @@
 #include <QSize>
 
 class QFont;
+class QString;
 class QWidget;
 
 namespace brisquel {
@@ -20,6 +21,11 @@ QRect DialogUnitsToPixels(const QFont& font, int x, int y, int width,
 // Moves the window so that its frame lies in the middle of its screen:
 // x = (screen width - w) / 2, y = (screen height - h) / 2.
 void CentreOnScreen(QWidget* window);
+
+// How wide a window must be for the window manager to show `caption` whole
+// in its title bar: the caption in a bold title font, with room for the
+// window menu and the title buttons beside it. At most the screen's width.
+int CaptionRoom(const QString& caption, const QFont& font);
 
 }  // namespace brisquel
 

@@ -1,10 +1,13 @@
 #include "host/qt/qt_dialogs.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "host/answer_queue.h"
+#include "host/qt/dialog_geometry.h"
 #include "host/qt/text_dialogs.h"
 
 namespace brisquel {
@@ -56,6 +59,13 @@ DialogButton QtDialogs::MessageBox(std::string_view text,
   QMessageBox box(IconOf(style), ToQString(caption), ToQString(text),
                   QMessageBox::NoButton, Owner());
   box.setObjectName("MessageBox");
+  // A short text gives a narrow box, whose title bar the window manager
+  // would then cut ("B… k"): the box is kept wide enough for its caption.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(CaptionRoom(box.windowTitle(), box.font()), 0,
+                                  QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   std::vector<QAbstractButton*> shown;
   for (DialogButton button : buttons) {
     shown.push_back(box.addButton(StandardButtonOf(button)));

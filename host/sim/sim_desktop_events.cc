@@ -3,7 +3,7 @@
 // programs, menus, script windows and their drawing.
 #include <algorithm>
 
-#include "host/bitmap_info.h"
+#include "host/bmp_pixels.h"
 #include "host/sim/sim_desktop.h"
 #include "host/sim/sim_trace_text.h"
 
@@ -331,13 +331,15 @@ bool SimDesktop::FillWindow(WindowHandle window, Rgb colour) {
   return true;
 }
 
+// Decoded by the same code as on X11, so that what is drawn here is what
+// a real desktop draws; the pixels themselves are not kept.
 bool SimDesktop::DrawBitmap(WindowHandle window, int x, int y,
                             std::string_view bmp_file) {
-  BitmapInfo info;
-  if (!IsWindow(window) || !ReadBitmapInfo(bmp_file, &info)) return false;
+  BmpPixels pixels;
+  if (!IsWindow(window) || !DecodeBmp(bmp_file, &pixels)) return false;
   Record("bitmap " + std::to_string(window) + " " + std::to_string(x) + "," +
-         std::to_string(y) + " " + std::to_string(info.width) + "x" +
-         std::to_string(info.height));
+         std::to_string(y) + " " + std::to_string(pixels.width) + "x" +
+         std::to_string(pixels.height));
   return true;
 }
 

@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <istream>
+#include <string>
 
 #include "host/sim/sim_clock.h"
 #include "host/sim/sim_fixture_reader.h"
@@ -14,8 +16,10 @@
 namespace brisquel {
 namespace {
 
-// Collects the message of a syntax error without exceptions.
-class SyntaxErrorCatcher final : public nlohmann::json_sax<FixtureJson> {
+// Checks the JSON before a tree is built of it: collects the message of a
+// syntax error without exceptions, and stops at nesting that is too deep
+// for the readers, which recurse.
+class ShapeChecker final : public nlohmann::json_sax<FixtureJson> {
  public:
   std::string message;
   bool null() override { return true; }
@@ -25,20 +29,50 @@ class SyntaxErrorCatcher final : public nlohmann::json_sax<FixtureJson> {
   bool number_float(number_float_t, const string_t&) override { return true; }
   bool string(string_t&) override { return true; }
   bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
+  bool start_object(std::size_t) override { return Enter(); }
   bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
+  bool end_object() override { return Leave(); }
+  bool start_array(std::size_t) override { return Enter(); }
+  bool end_array() override { return Leave(); }
   bool parse_error(std::size_t, const std::string&,
                    const nlohmann::detail::exception& error) override {
     message = error.what();
     // Drop the library's "[json.exception.parse_error.101] " tag.
     size_t tag_end = message.find("] ");
     if (tag_end != std::string::npos) message.erase(0, tag_end + 2);
+    message = "invalid JSON: " + message;
     return false;
   }
+
+ private:
+  bool Enter() {
+    if (++depth_ <= kMaxFixtureDepth) return true;
+    message = "arrays and objects nested deeper than " +
+              std::to_string(kMaxFixtureDepth) +
+              " levels, more than a fixture may have";
+    return false;
+  }
+  bool Leave() {
+    --depth_;
+    return true;
+  }
+  int depth_ = 0;
 };
+
+// Reads at most `limit` bytes; false when the stream holds more or fails.
+bool ReadAtMost(std::istream& in, size_t limit, std::string* text,
+                bool* too_large) {
+  char buffer[65536];
+  *too_large = false;
+  while (in.read(buffer, sizeof(buffer)) || in.gcount() > 0) {
+    text->append(buffer, static_cast<size_t>(in.gcount()));
+    if (text->size() > limit) {
+      *too_large = true;
+      return false;
+    }
+  }
+  return !in.bad();
+}
 
 bool ReadMainWindow(FixtureReader& reader, const FixtureJson& value,
                     const FixtureJson* windows, SimMainWindowEntry* main) {
@@ -178,7 +212,7 @@ bool ReadTop(FixtureReader& reader, const FixtureJson& root,
                      {"screen", "clock", "tick_count", "lights",
                       "break_at_tick", "end_session", "system", "main_window",
                       "windows", "programs", "clipboard", "sound",
-                      "dde"})) {
+                      "dde",    "network"})) {
     return false;
   }
   if (const FixtureJson* v = FixtureMember(root, "screen")) {
@@ -219,6 +253,10 @@ bool ReadTop(FixtureReader& reader, const FixtureJson& root,
   if (const FixtureJson* v = FixtureMember(root, "dde")) {
     if (!ReadFixtureDde(reader, *v, &fixture->dde)) return false;
   }
+  if (const FixtureJson* v = FixtureMember(root, "network")) {
+    fixture->has_network = true;
+    if (!ReadFixtureNetwork(reader, *v, fixture)) return false;
+  }
   if (const FixtureJson* v = FixtureMember(root, "clipboard")) {
     if (!v->is_string()) return reader.Fail("clipboard", "expected a text");
     fixture->clipboard = v->get<std::string>();
@@ -240,14 +278,13 @@ bool ReadTop(FixtureReader& reader, const FixtureJson& root,
 
 bool ParseSimFixture(std::string_view json_text, SimFixture* fixture,
                      std::string* error) {
-  FixtureJson root =
-      FixtureJson::parse(json_text, nullptr, /*allow_exceptions=*/false);
-  if (root.is_discarded()) {
-    SyntaxErrorCatcher catcher;
-    FixtureJson::sax_parse(json_text, &catcher);
-    *error = "invalid JSON: " + catcher.message;
+  ShapeChecker checker;
+  if (!FixtureJson::sax_parse(json_text, &checker)) {
+    *error = checker.message;
     return false;
   }
+  FixtureJson root =
+      FixtureJson::parse(json_text, nullptr, /*allow_exceptions=*/false);
   *fixture = SimFixture();
   FixtureReader reader(error);
   return ReadTop(reader, root, fixture);
@@ -260,15 +297,30 @@ bool LoadSimFixtureFile(const std::string& path, SimFixture* fixture,
     *error = path + ": cannot be read: " + std::strerror(errno);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    *error = path + ": cannot be read";
+  std::string text;
+  bool too_large = false;
+  if (!ReadAtMost(in, kMaxFixtureBytes, &text, &too_large)) {
+    *error = path + (too_large ? ": larger than " +
+                                     std::to_string(kMaxFixtureBytes >> 20) +
+                                     " MiB, more than a fixture file may hold"
+                               : ": cannot be read");
     return false;
   }
-  if (!ParseSimFixture(text.str(), fixture, error)) {
+  if (!ParseSimFixture(text, fixture, error)) {
     *error = path + ": " + *error;
     return false;
+  }
+  // A share's directory is found from the fixture file, wherever the
+  // program runs.
+  std::error_code no_directory;
+  const std::filesystem::path base =
+      std::filesystem::absolute(path, no_directory).parent_path();
+  for (SimShareEntry& share : fixture->shares) {
+    share.directory =
+        (base / share.directory).lexically_normal().string();
+    while (share.directory.size() > 1 && share.directory.back() == '/') {
+      share.directory.pop_back();
+    }
   }
   return true;
 }

@@ -115,6 +115,17 @@ struct SimDdeService {
   std::vector<SimDdeObject> objects;
 };
 
+// A made-up network share: the path a script connects to, the local
+// directory that serves it and the password it asks for.
+struct SimShareEntry {
+  std::string path;       // \\SERVER\SHARE or a URL form
+  std::string directory;  // absolute once the fixture file is loaded
+  std::optional<std::string> password;  // unset: any password, or none
+  // The directory as the fixture gives it: what the trace shows, so that a
+  // trace does not depend on where the fixture lies.
+  std::string written_directory;
+};
+
 struct SimFixture {
   int screen_width = 640;
   int screen_height = 480;
@@ -138,15 +149,27 @@ struct SimFixture {
   bool has_sound = false;
   SimSoundFixture sound;
   std::vector<SimDdeService> dde;
+  // Whether it has a "network" object: only then do the network commands
+  // reach its shares instead of the machine's network.
+  bool has_network = false;
+  std::vector<SimShareEntry> shares;
 };
+
+// Limits far beyond any real fixture, so that a wrong file (/dev/zero, a
+// disk image) is refused at once rather than filling the memory or the
+// stack.
+inline constexpr size_t kMaxFixtureBytes = size_t{16} << 20;
+inline constexpr int kMaxFixtureDepth = 64;  // nested arrays and objects
 
 // Fills `fixture` from the JSON text. On failure returns false with
 // `error` naming the JSON path that is wrong, for example
 // "windows[2].rect: expected 4 integers"; `fixture` is then unspecified.
+// JSON nested deeper than kMaxFixtureDepth is refused.
 bool ParseSimFixture(std::string_view json_text, SimFixture* fixture,
                      std::string* error);
 
-// Reads and parses a fixture file; errors begin with the file's name.
+// Reads and parses a fixture file; errors begin with the file's name. A
+// file larger than kMaxFixtureBytes is refused without reading further.
 bool LoadSimFixtureFile(const std::string& path, SimFixture* fixture,
                         std::string* error);
 

@@ -152,6 +152,10 @@ bool ReadFixturePrograms(FixtureReader& reader, const FixtureJson& value,
 bool ReadFixtureDde(FixtureReader& reader, const FixtureJson& value,
                     std::vector<SimDdeService>* services);
 
+// The built-in network's shares (sim_fixture_network.cc).
+bool ReadFixtureNetwork(FixtureReader& reader, const FixtureJson& value,
+                        SimFixture* fixture);
+
 }  // namespace brisquel
 
 #endif  // BRISQUEL_HOST_SIM_SIM_FIXTURE_READER_H_

@@ -216,5 +216,31 @@ TEST(SimFixtureTest, FileErrorsBeginWithTheFileName) {
   EXPECT_EQ(error.rfind(path + ": cannot be read", 0), 0u) << error;
 }
 
+// A file that is no fixture at all must be refused at once, saying which
+// limit it broke: /dev/zero is endless, and nesting deeper than the
+// readers' recursion would end the program.
+TEST(SimFixtureTest, LimitsOfSizeAndNestingAreNamed) {
+  SimFixture fixture;
+  std::string error;
+  if (std::filesystem::exists("/dev/zero")) {
+    EXPECT_FALSE(LoadSimFixtureFile("/dev/zero", &fixture, &error));
+    EXPECT_EQ(error,
+              "/dev/zero: larger than 16 MiB, more than a fixture file may "
+              "hold");
+  }
+  auto nested = [](int levels) {
+    std::string json = R"({"windows": [)";
+    for (int i = 0; i < levels; ++i) json += R"({"children": [)";
+    json += "{}";
+    for (int i = 0; i < levels; ++i) json += "]}";
+    return json + "]}";
+  };
+  EXPECT_TRUE(ParseSimFixture(nested(30), &fixture, &error)) << error;
+  EXPECT_FALSE(ParseSimFixture(nested(200000), &fixture, &error));
+  EXPECT_EQ(error,
+            "arrays and objects nested deeper than 64 levels, more than a "
+            "fixture may have");
+}
+
 }  // namespace
 }  // namespace brisquel

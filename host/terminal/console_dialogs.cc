@@ -164,19 +164,26 @@ std::string CancelledOr(bool cancelled, const std::string& answer) {
 
 std::vector<std::string> ConsoleDialogs::ReadAnswersFile(
     const std::string& path, std::string* error) {
+  const std::string name = "answers file \"" + path + "\"";
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  // Copying no byte at all counts as a failure, so an empty file (a list of
-  // no answers) is told apart from an unreadable one first.
-  bool read = in && (in.peek() == std::ifstream::traits_type::eof()
-                         ? !in.bad()
-                         : static_cast<bool>(bytes << in.rdbuf()));
-  if (!read) {
-    *error = "cannot read answers file \"" + path +
-             "\": " + std::strerror(errno != 0 ? errno : EIO);
+  std::string text;
+  char buffer[65536];
+  while (in && (in.read(buffer, sizeof(buffer)) || in.gcount() > 0)) {
+    text.append(buffer, static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxAnswersBytes) {
+      *error = name + " is larger than " +
+               std::to_string(kMaxAnswersBytes >> 20) +
+               " MiB, more than an answers file may hold";
+      return {};
+    }
+  }
+  // A file that cannot be opened, or a read that fails, is told apart from
+  // an empty file (a list of no answers).
+  if (!in.is_open() || in.bad()) {
+    *error = "cannot read " + name + ": " +
+             std::strerror(errno != 0 ? errno : EIO);
     return {};
   }
-  std::string text = bytes.str();
   if (!IsValidUtf8(text)) text = Windows1252ToUtf8(text);
   std::vector<std::string> lines;
   std::string_view rest = text;
@@ -184,6 +191,17 @@ std::vector<std::string> ConsoleDialogs::ReadAnswersFile(
     size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() > kMaxAnswerLineBytes) {
+      *error = name + ": line " + std::to_string(lines.size() + 1) +
+               " is longer than " + std::to_string(kMaxAnswerLineBytes) +
+               " bytes, more than any dialog takes";
+      return {};
+    }
+    if (lines.size() == kMaxAnswerLines) {
+      *error = name + " has more than " + std::to_string(kMaxAnswerLines) +
+               " lines, more than an answers file may hold";
+      return {};
+    }
     lines.emplace_back(line);
     rest.remove_prefix(end == rest.npos ? rest.size() : end + 1);
   }
@@ -230,9 +248,12 @@ DialogButton ConsoleDialogs::MessageBox(std::string_view text,
   return answer;
 }
 
+// The default text stands on a line of its own in brackets, where the
+// dialog's edit control would show it.
 bool ConsoleDialogs::InputBox(std::string_view prompt, std::string_view caption,
                               std::string* text) {
   *options_.err << "== " << caption << " ==\n" << prompt << '\n';
+  if (!text->empty()) *options_.err << '[' << *text << "]\n";
   bool cancelled = true;
   std::string entered;
   auto from_file = [&](std::string_view line) {

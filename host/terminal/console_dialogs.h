@@ -53,8 +53,17 @@ class ConsoleDialogs final : public DialogService {
 
   explicit ConsoleDialogs(Options options) : options_(std::move(options)) {}
 
+  // Limits of an answers file, far beyond what a run uses, so that a wrong
+  // file (/dev/zero) is refused at once: its size, its number of lines, and
+  // the length of a line, which no dialog takes more of (a list dialog's
+  // choice of all its 1000 entries of 255 bytes, with the bars between).
+  static constexpr size_t kMaxAnswersBytes = size_t{16} << 20;
+  static constexpr size_t kMaxAnswerLines = size_t{1} << 20;
+  static constexpr size_t kMaxAnswerLineBytes = 1000 * 256;
+
   // The lines of an answers file (CR LF or LF; a file that is not UTF-8 is
-  // read as Windows-1252). On failure: empty, with `error` saying why.
+  // read as Windows-1252). On failure: empty, with `error` saying why (and
+  // which limit a file too large broke).
   static std::vector<std::string> ReadAnswersFile(const std::string& path,
                                                   std::string* error);
 

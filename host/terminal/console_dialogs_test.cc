@@ -130,7 +130,7 @@ TEST(ConsoleDialogsTest, AnswersAreUsedInOrderAcrossKindsOfDialog) {
 
   EXPECT_EQ(console.err.str(),
             "== Brisquel ==\nGo on?\n-- [Yes]/No: No\n"
-            "== Ask ==\nYour name:\n-- input: Jane Doe\n"
+            "== Ask ==\nYour name:\n[old]\n-- input: Jane Doe\n"
             "== Pick ==\n  alpha\n  beta\n  gamma\n"
             "brisquel: warning: answer \"b|A\" does not fit this dialog; "
             "taking the default \"Cancel\"\n-- list cancelled\n"
@@ -138,8 +138,8 @@ TEST(ConsoleDialogsTest, AnswersAreUsedInOrderAcrossKindsOfDialog) {
             "-- chosen: beta|gamma\n"
             "== Open ==\n-- file: /home/u/x.bsq\n"
             "== Save ==\n-- file dialog cancelled\n"
-            "== Ask ==\nAgain:\n-- input cancelled\n"
-            "== Ask ==\nOnce more:\n" +
+            "== Ask ==\nAgain:\n[Jane Doe]\n-- input cancelled\n"
+            "== Ask ==\nOnce more:\n[Jane Doe]\n" +
                 std::string(kNoAnswer) + "\"Cancel\"\n-- input cancelled\n");
   EXPECT_EQ(
       console.trace.records(),
@@ -242,6 +242,8 @@ TEST(ConsoleDialogsTest, TheTerminalAnswersDialogsWithText) {
   std::string text = "default";
   EXPECT_TRUE(console.dialogs.InputBox("Name:", "I", &text));
   EXPECT_EQ(text, "default") << "Enter keeps the default text";
+  EXPECT_EQ(console.err.str(), "== I ==\nName:\n[default]\n-- input: ")
+      << "the default text is shown";
   EXPECT_FALSE(console.dialogs.InputBox("Name:", "I", &text));
   std::vector<int> chosen;
   EXPECT_TRUE(console.dialogs.ListBox("", "L", {"one", "two"}, false, &chosen));
@@ -278,6 +280,38 @@ TEST(ConsoleDialogsTest, AnEmptyAnswersFileIsNoAnswersButADirectoryIsNoFile) {
   EXPECT_TRUE(
       ConsoleDialogs::ReadAnswersFile(scratch.path().string(), &error).empty());
   EXPECT_NE(error.find("cannot read answers file"), std::string::npos) << error;
+}
+
+// What no answers file holds is refused at once, saying which limit it
+// broke, rather than read until the memory is full.
+TEST(ConsoleDialogsTest, AnswersFilesBeyondTheLimitsAreRefused) {
+  testing::ScratchDirectory scratch;
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string error;  // after `answers file "PATH"`
+  };
+  const Case cases[] = {
+      {"long", "Yes\n" + std::string(256001, 'x') + "\n",
+       ": line 2 is longer than 256000 bytes, more than any dialog takes"},
+      {"many", std::string((size_t{1} << 20) + 1, '\n'),
+       " has more than 1048576 lines, more than an answers file may hold"},
+      {"large", std::string((size_t{16} << 20) + 1, 'y'),
+       " is larger than 16 MiB, more than an answers file may hold"},
+  };
+  for (const Case& c : cases) {
+    testing::WriteFile(scratch / c.name, c.text);
+    std::string error;
+    EXPECT_TRUE(ConsoleDialogs::ReadAnswersFile(scratch / c.name, &error)
+                    .empty());
+    EXPECT_EQ(error, "answers file \"" + (scratch / c.name) + "\"" + c.error);
+  }
+  // A line as long as a dialog can take is still an answer.
+  testing::WriteFile(scratch / "longest", std::string(256000, 'x'));
+  std::string error;
+  EXPECT_EQ(ConsoleDialogs::ReadAnswersFile(scratch / "longest", &error).size(),
+            1u);
+  EXPECT_EQ(error, "");
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ inline constexpr size_t kExcerptCharacters = 80;
 
 // Script line `line` as a log shows it under an error, with a newline:
 // "    4 | Activate \"Notepad\"\n"; after kExcerptCharacters characters the
-// text is cut and "..." marks the cut.
+// text is cut and "..." marks the cut. A NETCONNECT line is shown up to the
+// keyword: its arguments may hold a password.
 std::string ScriptLineExcerpt(int line, std::string_view text);
 
 }  // namespace brisquel

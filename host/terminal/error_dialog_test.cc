@@ -70,6 +70,23 @@ TEST(ErrorDialogTest, ExcerptsCutLongLinesAfter80Characters) {
             "    1 | " + std::string(79, 'x') + "é...\n");
 }
 
+TEST(ErrorDialogTest, ExcerptsShowNoArgumentOfNetConnect) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"NETCONNECT \"F:\" \"\\\\srv\\docs\" \"secret\"",
+       "    7 | NETCONNECT (arguments not shown)\n"},
+      {"  netconnect \"F:\", \"\\\\srv\\docs\", $P",
+       "    7 |   netconnect (arguments not shown)\n"},
+      {"If #A = 1 Then NetConnect \"F:\" \"//srv/docs\" \"secret\"",
+       "    7 | If #A = 1 Then NetConnect (arguments not shown)\n"},
+      // Other words that begin or end alike are no NETCONNECT.
+      {"NETCONNECTED \"a\"", "    7 | NETCONNECTED \"a\"\n"},
+      {"Message \"XNETCONNECT\"", "    7 | Message \"XNETCONNECT\"\n"},
+  };
+  for (const auto& [line, shown] : cases) {
+    EXPECT_EQ(ScriptLineExcerpt(7, line), shown) << line;
+  }
+}
+
 struct Console {
   explicit Console(std::vector<std::string> answers, bool strict,
                    std::istream* terminal = nullptr)

@@ -9,7 +9,7 @@
 #include <bit>
 #include <cstdlib>
 
-#include "host/x11/bmp_pixels.h"
+#include "host/bmp_pixels.h"
 
 namespace brisquel {
 namespace {

@@ -10,10 +10,16 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
+#include "host/a11y/accessible_desktop.h"
+#include "host/a11y/atspi_accessibility.h"
 #include "host/answer_queue.h"
 #include "host/dbus/bus_channel.h"
 #include "host/dbus/dbus_transport.h"
+#include "host/net/gvfs_network_drives.h"
 #include "host/posix/drive_map.h"
+#include "host/posix/network_drive_map.h"
 #include "host/posix/paths.h"
 #include "host/posix/posix_file_system.h"
 #include "host/posix/posix_profiles.h"
@@ -22,6 +28,7 @@
 #include "host/sim/sim_clipboard.h"
 #include "host/sim/sim_fixture.h"
 #include "host/sim/sim_host.h"
+#include "host/sim/sim_network_drives.h"
 #include "host/sound/canberra_sound.h"
 #include "host/terminal/console_dialogs.h"
 #include "host/terminal/console_wait_limit.h"
@@ -32,6 +39,7 @@
 #include "host/x11/x11_desktop.h"
 #include "host/x11/x11_keyboard.h"
 #include "host/x11/x11_mouse.h"
+#include "host/x11/x11_window_pid.h"
 
 namespace brisquel {
 namespace {
@@ -79,15 +87,25 @@ class SystemClock final : public Clock {
 
 // The services of an X11 run that replace the built-in ones.
 struct X11Services {
-  X11Services(std::unique_ptr<X11Connection> opened, BreakKey* terminal_break)
+  X11Services(std::unique_ptr<X11Connection> opened, BreakKey* terminal_break,
+              std::ostream* err, Trace& trace)
       : connection(std::move(opened)),
         desktop(*connection),
+        // Other programs' menus and controls, where they publish them.
+        accessible_desktop(
+            desktop, accessibility,
+            [this](WindowHandle window) {
+              return X11WindowPid(*connection, desktop.XWindow(window));
+            },
+            static_cast<long>(getpid()), err, trace),
         break_key(*connection, terminal_break),
         mouse(*connection),
         clipboard(*connection),
         keyboard(*connection) {}
   std::unique_ptr<X11Connection> connection;
   X11Desktop desktop;
+  AtspiAccessibility accessibility;
+  AccessibleDesktop accessible_desktop;
   X11BreakKey break_key;
   X11Mouse mouse;
   X11Clipboard clipboard;
@@ -112,8 +130,9 @@ class ConsoleHostImpl final : public ConsoleHost {
                   std::unique_ptr<std::ostream> trace_out,
                   std::vector<std::string> answers, const std::string& config,
                   DriveMap drives, bool fixture_system, bool fixture_sound,
+                  const std::vector<SimShareEntry>* fixture_shares,
                   std::unique_ptr<X11Connection> x11_connection)
-      : trace_(trace_out ? Trace(std::move(trace_out)) : Trace()),
+      : trace_(std::move(trace_out)),
         answers_(std::move(answers)),
         signal_break_(options.break_on_sigint
                           ? std::make_unique<SignalBreakKey>()
@@ -121,9 +140,14 @@ class ConsoleHostImpl final : public ConsoleHost {
         sim_(trace_, signal_break_.get(), config, DataDirectory()),
         x11_(x11_connection
                  ? std::make_unique<X11Services>(std::move(x11_connection),
-                                                 signal_break_.get())
+                                                 signal_break_.get(),
+                                                 options.err, trace_)
                  : nullptr),
         files_(std::move(drives)),
+        // A dry run against the fixture's shares neither sees nor leaves
+        // the connections of real runs.
+        network_map_(files_, fixture_shares ? std::string()
+                                            : NetworkDrivesFile()),
         profiles_(config, files_),
         posix_system_(config, DataDirectory()),
         dialogs_(ConsoleDialogs::Options{&answers_, options.terminal_in,
@@ -150,10 +174,20 @@ class ConsoleHostImpl final : public ConsoleHost {
                  : &sim_.break_key())),
         channel_(x11_ ? *bus_ : static_cast<BusTransport&>(sim_.dde()),
                  trace_),
+        network_(fixture_shares
+                     ? std::unique_ptr<NetworkDrives>(
+                           std::make_unique<SimNetworkDrives>(
+                               trace_, network_map_, *fixture_shares))
+                     : CreateGvfsNetworkDrives(NetworkServices{
+                           trace_,
+                           x11_ ? static_cast<BreakKey*>(&x11_->break_key)
+                                : &sim_.break_key(),
+                           network_map_})),
         host_{dialogs_,
               x11_ ? static_cast<BreakKey&>(x11_->break_key) : sim_.break_key(),
               x11_ ? static_cast<Clock&>(x11_->clock) : sim_.clock(),
-              x11_ ? static_cast<Desktop&>(x11_->desktop) : sim_.desktop(),
+              x11_ ? static_cast<Desktop&>(x11_->accessible_desktop)
+                   : sim_.desktop(),
               profiles_,
               fixture_system ? static_cast<SystemInfo&>(sim_.system())
                              : posix_system_,
@@ -165,12 +199,14 @@ class ConsoleHostImpl final : public ConsoleHost {
               x11_ ? static_cast<Mouse&>(x11_->mouse) : sim_.mouse(),
               real_sound_ ? *real_sound_
                           : static_cast<SoundLibrary&>(sim_.sound()),
-              channel_} {
+              channel_,
+              *network_} {
     // The fixture's services stand in for other programs; the rest are
     // reached on the real bus.
     sim_.dde().SetFallback(bus_.get());
     // Key waits take the keys a user presses from the same answers.
     sim_.keyboard().SetKeySource({&answers_, options.terminal_in, options.err});
+    if (x11_) posix_programs_.SetAccessibility(&x11_->accessibility);
     if (options.wait_limit > 0) {
       wait_limit_ =
           std::make_unique<ConsoleWaitLimit>(options.wait_limit, options.err);
@@ -205,6 +241,7 @@ class ConsoleHostImpl final : public ConsoleHost {
   SimHost sim_;
   std::unique_ptr<X11Services> x11_;  // null on the built-in desktop
   PosixFileSystem files_;
+  PosixNetworkDriveMap network_map_;
   PosixProfiles profiles_;
   PosixSystemInfo posix_system_;
   ConsoleDialogs dialogs_;
@@ -214,6 +251,7 @@ class ConsoleHostImpl final : public ConsoleHost {
   std::unique_ptr<SoundLibrary> real_sound_;  // null: the fixture's
   std::unique_ptr<BusTransport> bus_;
   BusChannel channel_;
+  std::unique_ptr<NetworkDrives> network_;
   std::unique_ptr<ConsoleWaitLimit> wait_limit_;  // null: no limit
   Host host_;  // last: it refers to all of the above
 };
@@ -252,7 +290,8 @@ std::unique_ptr<ConsoleHost> ConsoleHost::Create(
   }
   auto host = std::make_unique<ConsoleHostImpl>(
       options, std::move(trace_out), std::move(answers), config,
-      std::move(drives), fixture_system, fixture_sound, std::move(x11));
+      std::move(drives), fixture_system, fixture_sound,
+      fixture.has_network ? &fixture.shares : nullptr, std::move(x11));
   if (!options.desktop_fixture.empty() &&
       !host->LoadFixture(fixture, options.desktop_fixture, error)) {
     return nullptr;

@@ -7,18 +7,13 @@
 #include <QVBoxLayout>
 
 #include "host/qt/dialog_geometry.h"
-
-// Outside any namespace, as the resource initialiser must be.
-static void InitPictures() {
-  Q_INIT_RESOURCE(brisquel);
-}
+#include "shell/editor/pictures.h"
 
 namespace brisquel {
 namespace {
 
-constexpr int kLogoWidth = 160;
-constexpr int kLogoHeight = 80;
 constexpr int kLogoBottomGap = 6;
+constexpr int kIconSize = 32;
 
 // Dialog units of the box: 140 wide, 162 high (taller screens) or 164.
 constexpr int kWidthUnits = 140;
@@ -30,16 +25,6 @@ QLabel* CentredLine(const QString& text, QWidget* parent) {
 }
 
 }  // namespace
-
-QIcon ProgramIcon() {
-  InitPictures();
-  return QIcon(":/brisquel/program_icon.png");
-}
-
-QPixmap CompanyLogo() {
-  InitPictures();
-  return QPixmap(":/brisquel/company_logo.png");
-}
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName("HelpAboutBox");
@@ -55,7 +40,9 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   date->setProperty("controlId", 998);
   layout->addWidget(date);
   auto* icon = new QLabel(this);
-  icon->setPixmap(ProgramIcon().pixmap(32, 32));
+  icon->setObjectName("ProgramIcon");
+  icon->setPixmap(
+      ProgramIcon().pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF()));
   icon->setAlignment(Qt::AlignHCenter);
   layout->addWidget(icon);
   for (const char* line :
@@ -84,10 +71,10 @@ void AboutBox::showEvent(QShowEvent* event) {
 void AboutBox::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   QPainter painter(this);
-  // Loaded for each painting, as small as it is.
-  QPixmap logo = CompanyLogo();
-  painter.drawPixmap(width() / 2 - kLogoWidth / 2,
-                     height() - kLogoHeight - kLogoBottomGap, logo);
+  // Drawn from the vector picture at the screen's own scale.
+  PaintCompanyLogo(painter, QRectF(width() / 2 - kLogoWidth / 2,
+                                   height() - kLogoHeight - kLogoBottomGap,
+                                   kLogoWidth, kLogoHeight));
 }
 
 }  // namespace brisquel

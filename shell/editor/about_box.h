@@ -4,14 +4,8 @@
 #define BRISQUEL_SHELL_EDITOR_ABOUT_BOX_H_
 
 #include <QDialog>
-#include <QIcon>
-#include <QPixmap>
 
 namespace brisquel {
-
-// The pictures compiled into the program.
-QIcon ProgramIcon();
-QPixmap CompanyLogo();
 
 class AboutBox final : public QDialog {
  public:

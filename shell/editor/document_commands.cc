@@ -9,6 +9,7 @@
 #include "interp/text.h"
 #include "shell/console/script_load.h"
 #include "shell/editor/editor_window.h"
+#include "shell/editor/script_editor.h"
 
 namespace brisquel {
 namespace {
@@ -38,7 +39,7 @@ void EditorWindow::ReplaceText(std::string_view text, std::string_view name,
   path_ = path;
   SetTitle(name_);
   editor_->setFocus();
-  modified_ = false;
+  SetModified(false);
 }
 
 void EditorWindow::SetTitle(std::string_view name) {
@@ -73,21 +74,42 @@ void EditorWindow::OpenDocument() {
   if (RunFileDialog(dialogs_, 0, &name, &path) != file_dialog::kChosen) {
     return;
   }
+  LoadDocument(name, path);
+}
+
+bool EditorWindow::LoadDocument(const std::string& name,
+                                const std::string& path) {
   std::string bytes;
   switch (ReadScriptFile(ToQString(path), &bytes)) {
     case ReadStatus::kRead: break;
     case ReadStatus::kCannotOpen:
       ShowMessage("Unable to open file.", "Brisquel", mb::kIconExclamation);
-      return;
+      return false;
     case ReadStatus::kTooLarge:
       ShowMessage("File too large to open.", "Brisquel", mb::kIconExclamation);
-      return;
+      return false;
     case ReadStatus::kReadError:
       ShowMessage("Error reading " + name + ".", "Brisquel",
                   mb::kIconExclamation);
-      return;
+      return false;
   }
   ReplaceText(DecodeScriptText(bytes), Utf8Upper(name), path);
+  recent_.Add(ToQString(path));
+  return true;
+}
+
+void EditorWindow::OpenRecent(int index) {
+  QStringList paths = recent_.Paths();
+  if (index < 0 || index >= paths.size()) return;
+  QString path = paths[index];
+  if (!SaveChangesPrompt()) return;
+  if (!LoadDocument(QFileInfo(path).fileName().toStdString(),
+                    path.toStdString()) &&
+      !QFileInfo::exists(path)) {
+    // A file that is gone stays gone from the list.
+    recent_.Remove(path);
+  }
+  RebuildRecentMenu();
 }
 
 void EditorWindow::Save() {
@@ -121,8 +143,9 @@ bool EditorWindow::WriteDocument() {
       ShowMessage("Error writing to " + name_ + ".", "Error", mb::kIconStop);
       return false;
   }
-  modified_ = false;
+  SetModified(false);
   SetTitle(name_);
+  recent_.Add(ToQString(path_));
   return true;
 }
 

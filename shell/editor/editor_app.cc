@@ -4,15 +4,17 @@
 #include <QSessionManager>
 #include <ostream>
 
+#include "host/posix/paths.h"
 #include "host/qt/qt_dialogs.h"
 #include "interp/machine.h"
-#include "interp/runner.h"
 #include "shell/console/console_app.h"
 #include "shell/console/host_factory.h"
 #include "shell/console/options.h"
 #include "shell/console/script_load.h"
-#include "shell/editor/about_box.h"
+#include "shell/editor/color_scheme.h"
+#include "shell/editor/editor_run.h"
 #include "shell/editor/editor_window.h"
+#include "shell/editor/pictures.h"
 #include "shell/editor/single_instance.h"
 
 namespace brisquel {
@@ -51,12 +53,10 @@ std::unique_ptr<ConsoleHost> CreateHost(const CommandLineOptions& options,
   return console;
 }
 
-// Every service of the console host but the dialogs.
-Host WithDialogs(Host& base, DialogService& dialogs) {
-  return Host{dialogs,       base.break_key, base.clock,     base.desktop,
-              base.profiles, base.system,    base.files,     base.keyboard,
-              base.trace,    base.programs,  base.clipboard, base.mouse,
-              base.sound,    base.channel};
+QString DesktopDescription(bool x11) {
+  if (!x11) return "built-in desktop";
+  QString display = qEnvironmentVariable("DISPLAY");
+  return display.isEmpty() ? "X11 desktop" : "X11 desktop " + display;
 }
 
 void RaiseWindow(EditorWindow& window) {
@@ -94,13 +94,20 @@ int RunEditorApp(const CommandLineOptions& options,
   }
   std::unique_ptr<ConsoleHost> console = CreateHost(options, environment);
   if (!console) return exit_status::kNotLoaded;
+  ColorSchemeFollower colors;
   QtDialogs dialogs(&console->answers(), &console->host().dialogs);
-  Host host = WithDialogs(console->host(), dialogs);
   EditorWindow window(dialogs);
-  Machine machine(host, window);
+  EditorRun run(console->host(), dialogs, window);
+  Host& host = run.host();
+  Machine& machine = run.machine();
   machine.commandLine = options.CommandLineText();
   window.SetMachine(&machine);
-  window.SetRunHandler([&machine] { RunScript(machine); });
+  window.SetRunHandler([&run] { return run.Run(); });
+  window.SetStopHandler([&run] { run.break_key().Press(); });
+  window.SetRecentFilesStore(
+      QString::fromStdString(ConfigDirectory() + "/editor.ini"));
+  window.SetDesktopDescription(DesktopDescription(
+      ChooseDesktop(options, environment.display) == DesktopKind::kX11));
   instance.OnRaise([&window] { RaiseWindow(window); });
   host.desktop.SetMainWindowTitle(window.windowTitle().toStdString());
 

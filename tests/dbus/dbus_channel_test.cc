@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -287,15 +288,18 @@ size_t UniqueNamesOnTheBus() {
 // transactions that work, fail and find nobody leave nothing open.
 TEST_F(DBusChannelTest, AThousandCommandsLeaveNoDescriptorOrConnection) {
   // (Asking the bus starts GLib's own thread, which stays.)
-  const size_t idle_connections = UniqueNamesOnTheBus();
-  const size_t idle_descriptors = OpenDescriptors();
   std::ostringstream ignored;
   ConsoleHostOptions options;
   options.err = &ignored;
   options.config_directory = ::testing::TempDir();
+  // A console host keeps no records in memory; they are counted in its file.
+  const std::string trace_path = ::testing::TempDir() + "/thousand.trace";
+  options.trace = trace_path;
   std::string error;
   std::unique_ptr<ConsoleHost> console = ConsoleHost::Create(options, &error);
   ASSERT_TRUE(console) << error;
+  const size_t idle_connections = UniqueNamesOnTheBus();
+  const size_t idle_descriptors = OpenDescriptors();
   const std::string loop =
       "OnErr Trap\n"
       "For #I 1 #N\n"
@@ -308,18 +312,21 @@ TEST_F(DBusChannelTest, AThousandCommandsLeaveNoDescriptorOrConnection) {
       "End\n"
       ":Trap\n"
       "Continue\n";
+  auto recorded_transactions = [&] {
+    std::ifstream in(trace_path);
+    size_t count = 0;
+    for (std::string record; std::getline(in, record);) {
+      if (record.find(": dde ") != std::string::npos) ++count;
+    }
+    return count;
+  };
   // The number of transactions the run recorded.
   auto run_script = [&](const std::string& text) {
     MemoryScriptSource source(text);
     Machine machine(console->host(), source);
-    size_t before = console->host().trace.records().size();
+    size_t before = recorded_transactions();
     RunScript(machine);
-    size_t transactions = 0;
-    const std::vector<std::string>& records = console->host().trace.records();
-    for (size_t i = before; i < records.size(); ++i) {
-      if (records[i].find(": dde ") != std::string::npos) ++transactions;
-    }
-    return transactions;
+    return recorded_transactions() - before;
   };
   auto run = [&](int passes) {
     return run_script("#N = " + std::to_string(passes) + "\n" + loop);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/editor/editor_window.h"
+#include "shell/editor/script_editor.h"
 #include "tests/test_host.h"
 
 namespace brisquel::testing {
@@ -17,6 +18,7 @@ namespace brisquel::testing {
 struct EditorFixture {
   EditorFixture() {
     window.SetMachine(&machine);
+    window.SetRecentFilesStore(settings.filePath("editor.ini"));
     window.show();
   }
 
@@ -52,6 +54,7 @@ struct EditorFixture {
   }
 
   QTemporaryDir dir;
+  QTemporaryDir settings;  // the editor's own, apart from the scripts
   TestMachine test;
   EditorWindow window{test.dialogs};
   Machine machine{test.host, window};

@@ -1,14 +1,18 @@
 // The main window: menus, Insert templates, Edit menu states, Goto line,
-// Run and Help.
+// Run, Help, the keys and the status bar.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QUrl>
 
 #include "shell/editor/insert_templates.h"
+#include "shell/editor/manual.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/editor/editor_test_registry.h"
 
@@ -16,14 +20,6 @@ namespace brisquel {
 namespace {
 
 using testing::EditorFixture;
-
-QStringList Captions(QMenu* menu) {
-  QStringList captions;
-  for (QAction* action : menu->actions()) {
-    captions << (action->isSeparator() ? "-" : action->text());
-  }
-  return captions;
-}
 
 QMenu* TopMenu(EditorWindow& window, int index) {
   return window.menuBar()->actions().at(index)->menu();
@@ -33,42 +29,91 @@ class EditorWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void MenuBarHasTheFourMenusAndTheirItems() {
+  // Every item the menu resource gives stays at its place with its id and
+  // caption; what the editor adds comes after them.
+  void MenusKeepTheirItemsAtTheirPlaces_data() {
+    QTest::addColumn<int>("menu");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("id");  // 0: separator or sub-menu
+    QTest::addColumn<QString>("caption");
+    struct Row {
+      int menu, position, id;
+      const char* caption;
+    };
+    const Row rows[] = {
+        {0, 0, 1501, "&New..."},
+        {0, 1, 1502, "&Open..."},
+        {0, 2, 1504, "&Run..."},
+        {0, 3, 0, "-"},
+        {0, 4, 1505, "&Save"},
+        {0, 5, 1506, "Save &As..."},
+        {0, 6, 0, "-"},
+        {0, 7, 1509, "E&xit"},
+        {1, 0, 1522, "Cu&t"},
+        {1, 1, 1523, "&Copy"},
+        {1, 2, 1524, "&Paste"},
+        {1, 3, 0, "-"},
+        {1, 4, 1533, "&Goto..."},
+        {2, 0, 0, "&Command (A-M)"},
+        {2, 1, 0, "Command (N-&Z)"},
+        {2, 2, 0, "&Keyword"},
+        {3, 0, 1563, "&Index..."},
+        {3, 1, 1561, "&How to use Help..."},
+        {3, 2, 0, "-"},
+        {3, 3, 1564, "&About Brisquel..."},
+    };
+    for (const Row& row : rows) {
+      QTest::addRow("%d.%d %s", row.menu, row.position, row.caption)
+          << row.menu << row.position << row.id << QString(row.caption);
+    }
+  }
+  void MenusKeepTheirItemsAtTheirPlaces() {
+    QFETCH(int, menu);
+    QFETCH(int, position);
+    QFETCH(int, id);
+    QFETCH(QString, caption);
     EditorFixture f;
     QStringList top;
-    for (QAction* action : f.window.menuBar()->actions()) {
-      top << action->text();
+    for (QAction* action : f.window.menuBar()->actions()) top << action->text();
+    QCOMPARE(top.mid(0, 4),
+             QStringList({"&File", "&Edit", "&Insert", "&Help"}));
+    QList<QAction*> items = TopMenu(f.window, menu)->actions();
+    QVERIFY(position < items.size());
+    QAction* item = items[position];
+    QCOMPARE(item->isSeparator() ? QString("-") : item->text(), caption);
+    if (id != 0) {
+      QCOMPARE(item->data().toInt(), id);
+      QCOMPARE(f.window.Action(id), item);
     }
-    QCOMPARE(top, QStringList({"&File", "&Edit", "&Insert", "&Help"}));
-    QCOMPARE(Captions(TopMenu(f.window, 0)),
-             QStringList({"&New...", "&Open...", "&Run...", "-", "&Save",
-                          "Save &As...", "-", "E&xit"}));
-    QCOMPARE(Captions(TopMenu(f.window, 1)),
-             QStringList({"Cu&t", "&Copy", "&Paste", "-", "&Goto..."}));
-    QCOMPARE(Captions(TopMenu(f.window, 3)),
-             QStringList({"&Index...", "&How to use Help...", "-",
-                          "&About Brisquel..."}));
-    QCOMPARE(Captions(TopMenu(f.window, 2)),
-             QStringList({"&Command (A-M)", "Command (N-&Z)", "&Keyword"}));
-    QCOMPARE(f.window.Action(menu_id::kGoto)->data().toInt(), 1533);
     QCOMPARE(f.Title(), std::string("Brisquel - (untitled)"));
     QCOMPARE(f.window.Editor()->lineWrapMode(), QPlainTextEdit::NoWrap);
   }
 
-  void InsertMenuItemsCarryTheirIds() {
+  void InsertItemsKeepTheirCaptionsIdsAndSubMenus() {
     EditorFixture f;
-    QMenu* insert = TopMenu(f.window, 2);
-    int items = 0;
-    for (QAction* sub : insert->actions()) {
-      for (QAction* action : sub->menu()->actions()) {
-        if (action->isSeparator()) continue;
-        ++items;
-        const InsertItem* item = FindInsertItem(action->data().toInt());
-        QVERIFY(item != nullptr);
-        QCOMPARE(action->text(), QString(item->caption));
+    QList<QAction*> subs = TopMenu(f.window, 2)->actions();
+    int longest = 0;
+    for (size_t i = 0; i < InsertMenus().size(); ++i) {
+      const InsertMenu& sub = InsertMenus()[i];
+      QCOMPARE(subs[int(i)]->text(), QString(sub.title));
+      // The sub-menu holds family menus, each holding items of its list.
+      std::map<int, QString> found;
+      for (QAction* family : subs[int(i)]->menu()->actions()) {
+        QVERIFY(family->menu() != nullptr);
+        longest = std::max<int>(longest, family->menu()->actions().size());
+        for (QAction* action : family->menu()->actions()) {
+          found[action->data().toInt()] = action->text();
+        }
       }
+      std::map<int, QString> listed;
+      for (const InsertItem& item : sub.items) listed[item.id] = item.caption;
+      QCOMPARE(found, listed);
     }
-    QCOMPARE(items, 60 + 37 + 45);
+    // Short enough to read on a small screen.
+    QVERIFY2(longest <= 20, qPrintable(QString::number(longest)));
+    // The item shows what it inserts.
+    QCOMPARE(f.window.Action(224)->toolTip(),
+             QString("For [integer variable] [integer] [integer] {integer}"));
   }
 
   void InsertReplacesTheSelection_data() {
@@ -183,12 +228,81 @@ class EditorWindowTest : public QObject {
     f.window.SetRunHandler([&] {
       hidden = f.window.isHidden();
       seen = f.window.Line(1) + "/" + std::to_string(f.window.LineCount());
+      return JobReport();
     });
     f.window.Command(menu_id::kRun);
     QVERIFY(hidden);
     QCOMPARE(seen, std::string("second/2"));
     QVERIFY(f.window.isVisible());
     QVERIFY(f.window.Modified());  // a run is no save
+  }
+
+  void ShortcutsTriggerTheirActions_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("id");
+    struct Row {
+      const char* keys;
+      int id;
+    };
+    const Row rows[] = {
+        {"Ctrl+N", menu_id::kNew},
+        {"Ctrl+O", menu_id::kOpen},
+        {"F5", menu_id::kRun},
+        {"Ctrl+S", menu_id::kSave},
+        {"Ctrl+Shift+S", menu_id::kSaveAs},
+        {"Ctrl+Q", menu_id::kExit},
+        {"Ctrl+X", menu_id::kCut},
+        {"Ctrl+C", menu_id::kCopy},
+        {"Ctrl+V", menu_id::kPaste},
+        {"Ctrl+Z", menu_id::kUndo},
+        {"Ctrl+Shift+Z", menu_id::kRedo},
+        {"Ctrl+Y", menu_id::kRedo},
+        {"Ctrl+F", menu_id::kFind},
+        {"F3", menu_id::kFindNext},
+        {"Shift+F3", menu_id::kFindPrevious},
+        {"Ctrl+H", menu_id::kReplace},
+        {"Ctrl+G", menu_id::kGoto},
+        {"Ctrl+L", menu_id::kGoto},
+        {"F12", menu_id::kJumpToPartner},
+        {"Ctrl+A", menu_id::kSelectAll},
+        {"F1", menu_id::kHelpIndex},
+    };
+    for (const Row& row : rows) QTest::newRow(row.keys) << row.keys << row.id;
+  }
+  void ShortcutsTriggerTheirActions() {
+    QFETCH(QString, keys);
+    QFETCH(int, id);
+    EditorFixture f;
+    f.window.SetRunHandler([] { return JobReport(); });
+    f.window.SetUrlOpener([](const QUrl&) { return true; });
+    // Every action enabled: a selection, text on the clipboard, a step to
+    // undo and one to redo.
+    f.Type("Beep 1\n");
+    f.Type("End");
+    f.window.Editor()->undo();
+    f.window.Editor()->selectAll();
+    QApplication::clipboard()->setText("Beep 2");
+    f.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    f.window.Editor()->setFocus();
+    QSignalSpy triggered(f.window.Action(id), &QAction::triggered);
+    QTest::keySequence(f.window.Editor(), QKeySequence(keys));
+    QCOMPARE(triggered.count(), 1);
+  }
+
+  void StatusBarShowsPlaceModifiedStateAndDesktop() {
+    EditorFixture f;
+    f.window.SetDesktopDescription("built-in desktop");
+    QCOMPARE(f.window.StatusDesktop(), QString("Runs on the built-in desktop"));
+    QCOMPARE(f.window.StatusModified(), QString());
+    f.Type("Beep 1\nEnd");
+    QCOMPARE(f.window.StatusPosition(), QString("Ln 2, Col 4"));
+    QCOMPARE(f.window.StatusModified(), QString("Modified"));
+    f.Choose("s.bsq");
+    f.window.Command(menu_id::kSaveAs);
+    QCOMPARE(f.window.StatusModified(), QString());
+    // The title keeps its form; the state is in the status bar.
+    QCOMPARE(f.Title(), std::string("Brisquel - s.bsq"));
   }
 
   void HelpOpensTheManual() {
@@ -214,12 +328,30 @@ class EditorWindowTest : public QObject {
     QVERIFY(manual.contains("id=\"using-this-manual\""));
   }
 
-  void HelpThatCannotOpenSaysSo() {
+  void HelpWithoutABrowserShowsTheManualItself() {
     EditorFixture f;
     f.window.SetUrlOpener([](const QUrl&) { return false; });
+    f.window.Command(menu_id::kHelpOnHelp);
+    QCOMPARE(f.Shown(), std::vector<std::string>());
+    ManualWindow* manual = f.window.Manual();
+    QVERIFY(manual != nullptr);
+    QVERIFY(manual->isVisible());
+    QUrl shown = manual->browser()->source();
+    QVERIFY(shown.toLocalFile().endsWith("manual.html"));
+    QCOMPARE(shown.fragment(), QString("using-this-manual"));
+    QVERIFY(manual->browser()->toPlainText().contains("Using this manual"));
+    // Asked again, the same window comes back.
     f.window.Command(menu_id::kHelpIndex);
-    QCOMPARE(f.Shown(), std::vector<std::string>(
-                            {"Brisquel: Unable to open the manual."}));
+    QCOMPARE(f.window.Manual(), manual);
+    // Its field finds in the page, round the end.
+    auto* find = manual->findChild<QLineEdit*>("FindInManual");
+    QVERIFY(find != nullptr);
+    find->setText("script files");
+    for (int i = 0; i < 3; ++i) {
+      QTest::keyClick(find, Qt::Key_Return);
+      QCOMPARE(manual->browser()->textCursor().selectedText().toLower(),
+               QString("script files"));
+    }
   }
 };
 

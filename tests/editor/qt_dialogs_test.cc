@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,13 +17,16 @@
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <sstream>
 
 #include "commands/windows/file_dialog_routine.h"
 #include "host/answer_queue.h"
+#include "host/qt/dialog_geometry.h"
 #include "host/qt/text_dialogs.h"
 #include "host/terminal/console_dialogs.h"
 #include "shell/editor/about_box.h"
+#include "shell/editor/pictures.h"
 #include "tests/editor/editor_test_registry.h"
 #include "tests/editor/modal_helper.h"
 
@@ -67,6 +71,22 @@ QStringList ListedNames(QAbstractItemView* view) {
   }
   names.sort(Qt::CaseInsensitive);
   return names;
+}
+
+// How many 2 x 2 blocks of the picture are not one colour: none when a
+// picture of half the size was merely doubled.
+int FineBlocks(const QImage& image) {
+  int fine = 0;
+  for (int y = 0; y + 1 < image.height(); y += 2) {
+    for (int x = 0; x + 1 < image.width(); x += 2) {
+      QRgb p = image.pixel(x, y);
+      if (image.pixel(x + 1, y) != p || image.pixel(x, y + 1) != p ||
+          image.pixel(x + 1, y + 1) != p) {
+        ++fine;
+      }
+    }
+  }
+  return fine;
 }
 
 QStringList ButtonTexts(QMessageBox* box) {
@@ -133,6 +153,22 @@ class QtDialogsTest : public QObject {
     QCOMPARE(seen_icon, icon);
     QCOMPARE(seen_default, default_button);
     QCOMPARE(QString(ButtonWord(pressed).data()).remove('&'), default_button);
+  }
+
+  void MessageBoxIsWideEnoughForItsCaption() {
+    QtDialogs dialogs(nullptr, nullptr);
+    int width = 0, room = 0;
+    WhenModalShown([&](QWidget* modal) {
+      width = modal->width();
+      room = CaptionRoom(modal->windowTitle(), modal->font());
+      qobject_cast<QMessageBox*>(modal)->buttons().front()->click();
+    });
+    dialogs.MessageBox("ok", "Brisquel check: a caption longer than its text",
+                       mb::kOk);
+    QVERIFY(room > QFontMetrics(QApplication::font())
+                       .horizontalAdvance("Brisquel check: a caption"));
+    QVERIFY2(width >= room,
+             qPrintable(QString("%1 < %2").arg(width).arg(room)));
   }
 
   void EscapeAnswersCancel() {
@@ -333,6 +369,46 @@ class QtDialogsTest : public QObject {
     QCOMPARE(QString::fromStdString(path),
              QFileInfo(dir.filePath("picked.BSQ")).absoluteFilePath());
     QCOMPARE(name, std::string("picked.BSQ"));
+  }
+
+  void FileDialogOpensWideEnoughForItsColumns() {
+    CurrentDirectoryGuard guard;
+    QTemporaryDir dir;
+    QVERIFY(MakeFiles(dir));
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QFileDialog dialog;
+    ConfigureFileDialog(FileDialogRequest(), &dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* view = dialog.findChild<QTreeView*>("treeView");
+    QVERIFY(view != nullptr);
+    QVERIFY(view->isVisible());
+    QHeaderView* header = view->header();
+    // Name, Size, Type and Date Modified side by side, none cut.
+    QCOMPARE(header->count() - header->hiddenSectionCount(), 4);
+    QVERIFY2(header->length() <= view->viewport()->width(),
+             qPrintable(QString("%1 > %2")
+                            .arg(header->length())
+                            .arg(view->viewport()->width())));
+    QFontMetrics metrics(view->font());
+    QVERIFY(header->sectionSize(0) >=
+            metrics.horizontalAdvance("a script name of thirty letters"));
+    QString date = QLocale().toString(
+        QDateTime(QDate(2024, 12, 28), QTime(23, 59)), QLocale::ShortFormat);
+    QVERIFY(header->sectionSize(3) >= metrics.horizontalAdvance(date));
+  }
+
+  void PicturesAreSharpAtTwiceTheScale() {
+    QPixmap icon = ProgramIcon().pixmap(QSize(32, 32), 2.0);
+    QCOMPARE(icon.size(), QSize(64, 64));
+    QCOMPARE(icon.devicePixelRatio(), 2.0);
+    QVERIFY(FineBlocks(icon.toImage()) > 20);
+    QPixmap logo = CompanyLogo(2.0);
+    QCOMPARE(logo.size(), QSize(320, 160));
+    QCOMPARE(logo.deviceIndependentSize(), QSizeF(160, 80));
+    QVERIFY(FineBlocks(logo.toImage()) > 100);
+    // The window manager is offered the icon at every usual size.
+    QVERIFY(ProgramIcon().availableSizes().contains(QSize(256, 256)));
   }
 
   void FileDialogCancelled() {

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # End to end on a real X server: start the editor, type a script with
 # injected keys, choose File > Run, see the script's message box, open the
-# About box. Screenshots go to the artifacts directory.
+# About box; then open a script through the file dialog, run it until a line
+# fails (the dialogs answered from a file), and look at the marked line, the
+# completion list and the Insert menu. Screenshots go to the artifacts
+# directory.
 #   run-e2e.sh BRISQUEL ARTIFACTS_DIR
 # Exits 77 (skipped) when Xvfb, openbox, xdotool or ImageMagick is missing.
 set -euo pipefail
@@ -74,17 +77,18 @@ window=$(wait_window '^Brisquel - \(untitled\)$') || { cat "$scratch/editor.log"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 
 # Typed into the editor, which keeps the focus.
-xdotool type --delay 5 --window "$window" 'Message "typed and run" "E2E Result"'
+# A caption longer than the text: the box is made wide enough to show it.
+xdotool type --delay 5 --window "$window" 'Message "ok" "Brisquel check: typed and run"'
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 import -window root "$artifacts/editor.png"
 
 # File > Run through the menu's access keys.
 xdotool key --delay 50 alt+f r
-box=$(wait_window '^E2E Result$')
+box=$(wait_window '^Brisquel check: typed and run$')
 import -window root "$artifacts/script-message.png"
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
-wait_gone '^E2E Result$'
+wait_gone '^Brisquel check: typed and run$'
 # The job is over: the editor is back.
 wait_window '^Brisquel - \(untitled\)$' >/dev/null
 
@@ -100,6 +104,20 @@ xdotool windowactivate --sync "$about" 2>/dev/null || true
 xdotool key Escape
 wait_gone '^About Brisquel$'
 
+# File > Open (after No to saving the text): the dialog is wide enough
+# for its columns.
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key --delay 50 ctrl+o
+prompt=$(wait_window '^Brisquel$')
+xdotool windowactivate --sync "$prompt" 2>/dev/null || true
+xdotool key alt+n
+dialog=$(wait_window '^Brisquel - Open File$')
+sleep 0.5
+import -window root "$artifacts/file-dialog.png"
+xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+xdotool key Escape
+wait_gone '^Brisquel - Open File$'
+
 # Leaving with unsaved text asks first; No leaves without saving.
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool key --delay 50 alt+f x
@@ -107,5 +125,77 @@ prompt=$(wait_window '^Brisquel$')
 import -window root "$artifacts/save-prompt.png"
 xdotool windowactivate --sync "$prompt" 2>/dev/null || true
 xdotool key alt+n
+wait "$editor"
+
+# A coloured script that fails on its last line but one.
+cat >"$scratch/sample.bsq" <<'SCRIPT'
+; Greet the user, then tidy the desktop.
+:Start
+$T = "Notepad"
+For #I = 1 TO 2
+  Beep 1
+Next
+Input $N "Your name?" "World"
+Message "Hello, " & $N & "! It is " & TIME "Greeting"
+If ISOPEN $T THEN Goto Start
+Activate "No such window"
+End
+SCRIPT
+# The editor's Open dialog, then the script's Input and Message, then the
+# error box (No ends the job); after that the real dialogs open.
+printf '%s\nWorld\nOK\nNo\n' "$scratch/sample.bsq" >"$scratch/answers"
+"$brisquel" --answers="$scratch/answers" 2>"$scratch/editor2.log" &
+editor=$!
+pids+=("$editor")
+window=$(wait_window '^Brisquel - \(untitled\)$') || { cat "$scratch/editor2.log" >&2; exit 1; }
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key --delay 50 ctrl+o
+window=$(wait_window '^Brisquel - SAMPLE\.BSQ$')
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+
+# F5 runs it; the window hides during the job and comes back with the
+# failing line marked, selected and named in the status bar.
+xdotool key F5
+wait_window '^Brisquel - SAMPLE\.BSQ$' >/dev/null
+sleep 0.5
+import -window root "$artifacts/error-mark.png"
+grep -q "No such window" "$scratch/sample.bsq"
+
+# Completion: two letters of a command at the start of a line.
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key --delay 30 ctrl+End Return
+xdotool type --delay 30 --window "$window" 'Wa'
+sleep 0.5
+import -window root "$artifacts/completion.png"
+xdotool key Escape
+
+# Insert > Command (A-M) > Windows through the access keys.
+xdotool key --delay 150 alt+i c w
+sleep 0.5
+import -window root "$artifacts/insert-menu.png"
+xdotool key --delay 50 Escape Escape Escape
+
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key --delay 50 ctrl+q
+prompt=$(wait_window '^Brisquel$')
+xdotool windowactivate --sync "$prompt" 2>/dev/null || true
+xdotool key alt+n
+wait "$editor"
+
+# At twice the scale the icon and the logo are drawn anew, not doubled.
+QT_SCALE_FACTOR=2 "$brisquel" 2>"$scratch/editor3.log" &
+editor=$!
+pids+=("$editor")
+window=$(wait_window '^Brisquel - \(untitled\)$') || { cat "$scratch/editor3.log" >&2; exit 1; }
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key --delay 50 alt+h a
+about=$(wait_window '^About Brisquel$')
+sleep 0.3
+import -window root "$artifacts/about-2x.png"
+xdotool windowactivate --sync "$about" 2>/dev/null || true
+xdotool key Escape
+wait_gone '^About Brisquel$'
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key --delay 50 ctrl+q
 wait "$editor"
 echo "end to end passed; screenshots in $artifacts"

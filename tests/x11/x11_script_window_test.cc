@@ -362,5 +362,33 @@ TEST_F(X11ScriptWindowTest, DestroyTakesTheWindowsItOwns) {
   EXPECT_TRUE(desktop_->IsWindow(other));
 }
 
+// The same decoder as the built-in desktop's: an 8-bit run-length bitmap
+// draws here too. Red, green on the top row; blue, white below.
+TEST_F(X11ScriptWindowTest, DrawsARunLengthEncodedBitmap) {
+  const unsigned char data[] = {1, 3, 1, 4, 0, 0,   // bottom: blue, white
+                                1, 1, 1, 2, 0, 1};  // top: red, green; end
+  testing::BmpSpec spec{2, 2, 8, 1};
+  spec.image_size = sizeof(data);
+  std::string bmp = testing::MakeBmp(spec);
+  const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  for (size_t i = 0; i < 4; ++i) {
+    testing::Put32(&bmp, 54 + 4 * (i + 1), colours[i]);
+  }
+  for (size_t i = 0; i < sizeof(data); ++i) {
+    bmp[bmp.size() - sizeof(data) + i] = static_cast<char>(data[i]);
+  }
+  WindowHandle window = ShownScriptWindow(Rect{40, 40, 40 + 59, 40 + 59});
+  ASSERT_NE(window, 0);
+  ASSERT_TRUE(desktop_->DrawBitmap(window, 5, 5, bmp));
+  auto drawn = [&] {
+    return PixelAt(window, 6, 6) == 0xFF0000 &&
+           PixelAt(window, 7, 6) == 0x00FF00 &&
+           PixelAt(window, 6, 7) == 0x0000FF &&
+           PixelAt(window, 7, 7) == 0xFFFFFF;
+  };
+  EXPECT_TRUE(WaitUntil(drawn, [&] { Poll(); }))
+      << std::hex << PixelAt(window, 6, 6) << " " << PixelAt(window, 7, 7);
+}
+
 }  // namespace
 }  // namespace brisquel

@@ -105,7 +105,9 @@ TEST_F(X11UnattendedTest, WaitLimitLetsAWindowThatComesInTimeEndTheWait) {
                           "Wait Until \"LatePeer\" Closes\r\n",
                           "--strict --wait-limit=30");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  // No dialog and no message of ours (helpers such as a bus may talk).
+  EXPECT_FALSE(Has(run.err, "==")) << run.err;
+  EXPECT_FALSE(Has(run.err, "brisquel:")) << run.err;
   EXPECT_GE(run.took, std::chrono::seconds(1));
 }
 

@@ -1,4 +1,4 @@
-#include "host/x11/bmp_pixels.h"
+#include "host/bmp_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -105,17 +105,79 @@ TEST(DecodeBmpTest, ReadsBitFieldMasks) {
   EXPECT_EQ(pixels.rgb, std::vector<uint32_t>{0x00FF00});
 }
 
-TEST(DecodeBmpTest, RefusesWhatItCannotShow) {
+TEST(DecodeBmpTest, RefusesWhatFailsTheHeaderChecks) {
   BmpPixels pixels;
   EXPECT_FALSE(DecodeBmp("", &pixels));
   EXPECT_FALSE(DecodeBmp("BM", &pixels));
   std::string cut = MakeBmp(BmpSpec{4, 4, 24});
   cut.resize(cut.size() - 1);
   EXPECT_FALSE(DecodeBmp(cut, &pixels));
-  // Run-length data is checked by the header but not decoded here.
-  BmpSpec rle{2, 2, 8, 1};
-  rle.image_size = 4;
-  EXPECT_FALSE(DecodeBmp(MakeBmp(rle), &pixels));
+}
+
+constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kBlue = 0x0000FF;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+// A run-length bitmap of `width` x `height` with `data` as its pixel data
+// and the colours 1 red, 2 green, 3 blue, 4 white.
+std::string RunLengthBmp(int32_t width, int32_t height, uint16_t bit_count,
+                         const std::vector<uint8_t>& data) {
+  BmpSpec spec{width, height, bit_count, bit_count == 8 ? 1u : 2u};
+  spec.image_size = static_cast<uint32_t>(data.size());
+  std::string bmp = WithBits(spec, data);
+  const uint32_t colours[] = {kRed, kGreen, kBlue, kWhite};
+  for (size_t i = 0; i < 4; ++i) Put32(&bmp, 54 + 4 * (i + 1), colours[i]);
+  return bmp;
+}
+
+// Every code of both encodings: runs, plain runs with their padding, ends
+// of lines and of the bitmap, jumps; what a run skips stays black, and a
+// run past the right edge is cut there.
+TEST(DecodeBmpTest, ReadsRunLengthEncodedBitmaps) {
+  struct Case {
+    const char* name;
+    int32_t width;
+    int32_t height;
+    uint16_t bit_count;
+    std::vector<uint8_t> data;
+    std::vector<uint32_t> expected;  // top row first
+  };
+  const Case cases[] = {
+      {"8 bits",
+       4,
+       3,
+       8,
+       {3, 1, 0, 0,                 // bottom row: a run of three reds
+        0, 3, 2, 3, 4, 0, 0, 0,     // plain green, blue, white, padded
+        0, 2, 2, 0, 5, 2, 0, 1},    // jump to x 2, greens cut at the edge
+       {0, 0, kGreen, kGreen,       //
+        kGreen, kBlue, kWhite, 0,   //
+        kRed, kRed, kRed, 0}},
+      {"4 bits",
+       5,
+       2,
+       4,
+       {5, 0x12, 0, 0,              // bottom row: red and green by turns
+        0, 3, 0x21, 0x20, 0, 1},    // plain green, red, green; the end
+       {kGreen, kRed, kGreen, 0, 0, //
+        kRed, kGreen, kRed, kGreen, kRed}},
+      {"8 bits, broken off",
+       3,
+       1,
+       8,
+       {2, 3, 0, 5, 1},             // a plain run of five with one byte
+       {kBlue, kBlue, 0}},
+  };
+  for (const Case& c : cases) {
+    BmpPixels pixels;
+    ASSERT_TRUE(
+        DecodeBmp(RunLengthBmp(c.width, c.height, c.bit_count, c.data), &pixels))
+        << c.name;
+    EXPECT_EQ(pixels.width, c.width) << c.name;
+    EXPECT_EQ(pixels.height, c.height) << c.name;
+    EXPECT_EQ(pixels.rgb, c.expected) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Row reading for the BMP formats a script window can show.
-#include "host/x11/bmp_pixels.h"
+// Pixel reading for the BMP formats a script window can show.
+#include "host/bmp_pixels.h"
 
 #include <bit>
 
@@ -9,6 +9,8 @@ namespace brisquel {
 namespace {
 
 constexpr size_t kInfoAt = 14;
+constexpr uint32_t kRle8 = 1;
+constexpr uint32_t kRle4 = 2;
 constexpr uint32_t kBitFields = 3;
 
 uint32_t Byte(std::string_view bytes, size_t at) {
@@ -83,12 +85,99 @@ uint32_t Pixel(std::string_view file, const Format& f, size_t row_at, int x) {
          Channel(value, f.masks[2]);
 }
 
+// Run-length data: pairs of a count and a colour index (two indexes
+// taking turns at 4 bits); a count of 0 escapes to the end of a line (0),
+// the end of the bitmap (1), a jump right and up (2, then the distances)
+// or a run of plain indexes (3 or more, padded to a 16-bit boundary).
+class RunLengthReader {
+ public:
+  RunLengthReader(std::string_view file, const Format& format,
+                  BmpPixels* pixels)
+      : format_(format),
+        pixels_(pixels),
+        data_(file.substr(format.bits_at, format.info.pixel_bytes)),
+        four_bits_(format.info.compression == kRle4) {}
+
+  void Read() {
+    while (at_ + 2 <= data_.size() && y_ < Height()) {
+      uint32_t count = Next();
+      uint32_t value = Next();
+      if (count > 0) {
+        for (uint32_t i = 0; i < count; ++i) Put(Index(value, i));
+      } else if (value == 0) {
+        x_ = 0;
+        ++y_;
+      } else if (value == 1) {
+        return;
+      } else if (value == 2) {
+        if (at_ + 2 > data_.size()) return;
+        x_ += Next();
+        y_ += Next();
+      } else if (!ReadPlain(value)) {
+        return;
+      }
+    }
+  }
+
+ private:
+  uint64_t Width() const { return static_cast<uint32_t>(format_.info.width); }
+  uint64_t Height() const {
+    return static_cast<uint32_t>(format_.info.height);
+  }
+  uint32_t Next() { return Byte(data_, at_++); }
+
+  // The i-th index of a run: at 4 bits the high and low halves alternate.
+  uint32_t Index(uint32_t value, uint32_t i) const {
+    if (!four_bits_) return value;
+    return i % 2 == 0 ? value >> 4 : value & 0x0F;
+  }
+
+  bool ReadPlain(uint32_t count) {
+    size_t bytes = four_bits_ ? (count + 1) / 2 : count;
+    if (at_ + bytes > data_.size()) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t byte = Byte(data_, at_ + (four_bits_ ? i / 2 : i));
+      Put(four_bits_ ? Index(byte, i) : byte);
+    }
+    at_ += bytes + bytes % 2;
+    return true;
+  }
+
+  // Rows are stored bottom first.
+  void Put(uint32_t index) {
+    if (x_ < Width() && y_ < Height()) {
+      size_t row = static_cast<size_t>(Height() - 1 - y_);
+      pixels_->rgb[row * Width() + x_] =
+          index < format_.palette.size() ? format_.palette[index] : 0;
+    }
+    ++x_;
+  }
+
+  const Format& format_;
+  BmpPixels* pixels_;
+  std::string_view data_;
+  bool four_bits_;
+  size_t at_ = 0;
+  uint64_t x_ = 0;
+  uint64_t y_ = 0;
+};
+
+void ReadRows(std::string_view file, const Format& format, BmpPixels* pixels) {
+  const BitmapInfo& info = format.info;
+  for (int y = 0; y < info.height; ++y) {
+    int stored_row = info.top_down ? y : info.height - 1 - y;
+    size_t row_at = format.bits_at + format.stride * stored_row;
+    uint32_t* out = &pixels->rgb[size_t{static_cast<uint32_t>(y)} *
+                                 static_cast<uint32_t>(info.width)];
+    for (int x = 0; x < info.width; ++x) out[x] = Pixel(file, format, row_at, x);
+  }
+}
+
 }  // namespace
 
 bool DecodeBmp(std::string_view file, BmpPixels* pixels) {
   BitmapInfo info;
   if (!ReadBitmapInfo(file, &info)) return false;
-  if (info.compression != 0 && info.compression != kBitFields) return false;
   Format format;
   ReadFormat(file, info, &format);
   pixels->width = info.width;
@@ -96,13 +185,10 @@ bool DecodeBmp(std::string_view file, BmpPixels* pixels) {
   pixels->rgb.assign(size_t{static_cast<uint32_t>(info.width)} *
                          static_cast<uint32_t>(info.height),
                      0);
-  for (int y = 0; y < info.height; ++y) {
-    int stored_row = info.top_down ? y : info.height - 1 - y;
-    size_t row_at = format.bits_at + format.stride * stored_row;
-    uint32_t* out = &pixels->rgb[size_t{static_cast<uint32_t>(y)} *
-                                 static_cast<uint32_t>(info.width)];
-    for (int x = 0; x < info.width; ++x)
-      out[x] = Pixel(file, format, row_at, x);
+  if (info.compression == kRle8 || info.compression == kRle4) {
+    RunLengthReader(file, format, pixels).Read();
+  } else {
+    ReadRows(file, format, pixels);
   }
   return true;
 }

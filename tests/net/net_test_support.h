@@ -1,0 +1,125 @@
+// For the tests that run the program against a real SMB server and the
+// GVfs daemons, all started by run-with-samba.sh: where they are, a run of
+// the program, and a watch over every process's command line and
+// environment.
+#ifndef BRISQUEL_TESTS_NET_NET_TEST_SUPPORT_H_
+#define BRISQUEL_TESTS_NET_NET_TEST_SUPPORT_H_
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "host/posix/scratch_directory.h"
+
+namespace brisquel::net_testing {
+
+namespace fs = std::filesystem;
+
+// What run-with-samba.sh started; empty fields when it did not.
+struct Server {
+  std::string port;
+  fs::path share;    // the directory smbd serves as "data"
+  fs::path runtime;  // XDG_RUNTIME_DIR, with the GVfs FUSE directory
+  std::string password;
+  pid_t smbd_group = 0;
+
+  // \\127.0.0.1:PORT\data
+  std::string Unc() const { return "\\\\127.0.0.1:" + port + "\\data"; }
+  // smb://127.0.0.1:PORT/data/
+  std::string Uri() const { return "smb://127.0.0.1:" + port + "/data/"; }
+  // The names under the FUSE directory: one per mount. gvfsd-fuse shows a
+  // mount or an unmount a moment after GVfs has reported it, so this waits
+  // up to a few seconds for the listing to hold `expected` names.
+  std::vector<std::string> Mounts(size_t expected = 0) const;
+  // The connections kept for the session.
+  std::string KeptConnections() const;
+  // Unmounts the share, as another program may.
+  void UnmountAll() const;
+  // That, forgets the kept connections and empties the share.
+  void Reset() const;
+};
+std::optional<Server> ServerFromEnvironment();
+
+// `text` with every "{NAME}" of `values` replaced.
+std::string Fill(
+    std::string text,
+    const std::vector<std::pair<std::string, std::string>>& values);
+
+// One run of `brisquel --headless --trace=...` in a scratch working
+// directory, with a configuration directory of its own and the session's
+// bus and runtime directory.
+class ScriptRun {
+ public:
+  ScriptRun();
+  ~ScriptRun();
+  ScriptRun(const ScriptRun&) = delete;
+  ScriptRun& operator=(const ScriptRun&) = delete;
+
+  fs::path work() const { return scratch_.path() / "work"; }
+  fs::path config() const { return scratch_.path() / "home" / ".config"; }
+  fs::path root() const { return scratch_.path(); }
+  std::string Stderr() const;
+  std::string TraceText() const;
+  pid_t pid() const { return pid_; }
+
+  // Writes `text` as work()/NAME and starts the program on it; `environment`
+  // entries NAME=VALUE replace the inherited ones.
+  bool Start(const std::string& name, const std::string& text,
+             const std::vector<std::string>& environment = {});
+  // The exit status; nullopt when the program did not end in `limit` or
+  // ended by a signal.
+  std::optional<int> Wait(
+      std::chrono::milliseconds limit = std::chrono::seconds(60));
+  std::optional<int> Run(const std::string& name, const std::string& text,
+                         const std::vector<std::string>& environment = {}) {
+    if (!Start(name, text, environment)) return std::nullopt;
+    return Wait();
+  }
+  // Runs the script file `script` with `words` after it, and `answers` as
+  // the answers file.
+  std::optional<int> RunFile(const fs::path& script,
+                             const std::vector<std::string>& words,
+                             const std::string& answers);
+
+ private:
+  bool Spawn(std::vector<std::string> arguments,
+             const std::vector<std::string>& environment);
+
+  testing::ScratchDirectory scratch_;
+  pid_t pid_ = 0;
+};
+
+// Looks at every process's command line and environment until stopped, and
+// notes each process in which `secret` shows.
+class ProcessWatch {
+ public:
+  explicit ProcessWatch(std::string secret);
+  ~ProcessWatch();
+  // The processes (pid and name) it was seen in; the watch stops.
+  std::set<std::string> Stop();
+  // How many times every process was looked at.
+  int rounds() const { return rounds_; }
+
+ private:
+  void Look();
+  std::string secret_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> rounds_{0};
+  std::set<std::string> seen_;
+  std::thread thread_;
+};
+
+// Whether `secret` is in any file below `directory`.
+bool AnyFileHolds(const fs::path& directory, std::string_view secret);
+
+}  // namespace brisquel::net_testing
+
+#endif  // BRISQUEL_TESTS_NET_NET_TEST_SUPPORT_H_
