@@ -78,6 +78,13 @@ Atom X11Connection::Intern(const char* name) {
   return atom;
 }
 
+void X11Connection::SelectEvents(Window window, long mask) {
+  long& selected = selected_[window];
+  if ((selected | mask) == selected) return;
+  selected |= mask;
+  XSelectInput(display_, window, selected);
+}
+
 void X11Connection::AddListener(X11EventListener* listener) {
   listeners_.push_back(listener);
 }
@@ -91,6 +98,9 @@ void X11Connection::ProcessEvents() {
   while (XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
+    if (event.type == DestroyNotify) {
+      selected_.erase(event.xdestroywindow.window);
+    }
     // A listener may remove itself while handling the event.
     std::vector<X11EventListener*> listeners = listeners_;
     for (X11EventListener* listener : listeners) listener->HandleEvent(event);

@@ -76,12 +76,13 @@ class SystemClock final : public Clock {
 
 // The services of an X11 run that replace the built-in ones.
 struct X11Services {
-  X11Services(std::unique_ptr<X11Connection> opened, BreakKey* terminal_break)
+  X11Services(std::unique_ptr<X11Connection> opened, BreakKey* terminal_break,
+              Trace& trace)
       : connection(std::move(opened)),
-        desktop(*connection),
+        desktop(*connection, &trace),
         break_key(*connection, terminal_break),
         mouse(*connection),
-        clipboard(*connection),
+        clipboard(*connection, &trace),
         keyboard(*connection) {}
   std::unique_ptr<X11Connection> connection;
   X11Desktop desktop;
@@ -118,7 +119,7 @@ class ConsoleHostImpl final : public ConsoleHost {
         sim_(trace_, signal_break_.get(), config, DataDirectory()),
         x11_(x11_connection
                  ? std::make_unique<X11Services>(std::move(x11_connection),
-                                                 signal_break_.get())
+                                                 signal_break_.get(), trace_)
                  : nullptr),
         files_(std::move(drives)),
         profiles_(config, files_),
