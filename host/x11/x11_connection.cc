@@ -2,7 +2,10 @@
 #include "host/x11/x11_connection.h"
 
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <type_traits>
@@ -104,6 +107,13 @@ void X11Connection::ProcessEvents() {
     // A listener may remove itself while handling the event.
     std::vector<X11EventListener*> listeners = listeners_;
     for (X11EventListener* listener : listeners) listener->HandleEvent(event);
+  }
+}
+
+void X11Connection::AwaitEvent(int limit_milliseconds) {
+  if (XPending(display_) > 0) return;
+  pollfd wait{ConnectionNumber(display_), POLLIN, 0};
+  while (poll(&wait, 1, limit_milliseconds) < 0 && errno == EINTR) {
   }
 }
 

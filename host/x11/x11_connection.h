@@ -65,6 +65,8 @@ class X11Connection {
   void RemoveListener(X11EventListener* listener);
   // Reads every event already queued and hands each to the listeners.
   void ProcessEvents();
+  // Returns when an event is there to be processed, or after `limit`.
+  void AwaitEvent(int limit_milliseconds);
 
  private:
   explicit X11Connection(_XDisplay* display);

@@ -251,8 +251,10 @@ bool X11Desktop::GetWindowRect(WindowHandle handle, Rect* rect) {
     if (IsIconicWindow(active_icon_)) return active_icon_;
     active_icon_ = 0;
   }
-  // Some window managers go on naming a window that HIDE withdrew.
+  // Some window managers go on naming a window that HIDE withdrew, or name
+  // a window of their own that they keep the focus on.
   if (hidden_.count(reported) != 0) return 0;
+  if (window_manager_ != 0 && !windows_.IsClient(reported)) return 0;
   return reported;
 }
 

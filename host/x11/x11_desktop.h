@@ -131,10 +131,13 @@ class X11Desktop final : public Desktop, private X11EventListener {
   // Shows the workspace the window is on, when that is not the current one.
   void SwitchToDesktopOf(XWindowId window);
   bool OnCurrentDesktop(XWindowId window);
-  // The window that takes over when `leaving` is hidden or minimised, as
-  // on the built-in desktop: its owner if shown, else the topmost shown
-  // window that is not minimised, else the topmost shown icon.
-  void ActivateNext(XWindowId leaving);
+  // The window that takes over when `leaving` is hidden, minimised or
+  // destroyed, as on the built-in desktop: its owner if shown, else the
+  // topmost shown window that is not minimised, else the topmost shown
+  // icon.
+  void ActivateNext(XWindowId leaving, XWindowId owner);
+  // WM_TRANSIENT_FOR, 0 when it has none.
+  XWindowId TransientOwner(XWindowId window);
   void RaiseToTop(XWindowId window);
   // Whether the window manager lists the EWMH hint `name` as supported.
   bool Supports(const char* name);

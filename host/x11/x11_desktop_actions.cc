@@ -45,7 +45,7 @@ bool X11Desktop::WaitFor(const std::function<bool()>& done,
     if (watched != 0 && Gone(watched)) return false;
     if (done()) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(milliseconds(5));
+    x_.AwaitEvent(5);
   }
 }
 
@@ -130,12 +130,14 @@ bool X11Desktop::OnCurrentDesktop(::Window window) {
   return !current || *current == *desktop;
 }
 
-void X11Desktop::ActivateNext(::Window leaving) {
+::Window X11Desktop::TransientOwner(::Window window) {
   ::Window owner = 0;
-  {
-    X11ErrorTrap trap(x_.display());
-    if (!XGetTransientForHint(x_.display(), leaving, &owner)) owner = 0;
-  }
+  X11ErrorTrap trap(x_.display());
+  if (!XGetTransientForHint(x_.display(), window, &owner)) return 0;
+  return owner;
+}
+
+void X11Desktop::ActivateNext(::Window leaving, ::Window owner) {
   std::vector<::Window> clients = windows_.Clients();
   auto shown = [&](::Window window) {
     return window != 0 && window != leaving && window != main_window_ &&
@@ -163,12 +165,7 @@ void X11Desktop::RaiseToTop(::Window window) {
   auto on_top = [&] {
     for (::Window above : windows_.Clients()) {
       if (above == window) return true;
-      ::Window owner = 0;
-      X11ErrorTrap trap(x_.display());
-      if (!XGetTransientForHint(x_.display(), above, &owner) ||
-          owner != window) {
-        return false;
-      }
+      if (TransientOwner(above) != window) return false;
     }
     return false;
   };
@@ -307,7 +304,7 @@ bool X11Desktop::ShowWindow(WindowHandle handle, ShowCommand command) {
     if (active_icon_ == window) active_icon_ = 0;
     RecordShow(handle, window);
     // Hiding the active window passes activation on.
-    if (was_active) ActivateNext(window);
+    if (was_active) ActivateNext(window, TransientOwner(window));
     return true;
   }
   Map(window);
@@ -326,7 +323,7 @@ bool X11Desktop::ShowWindow(WindowHandle handle, ShowCommand command) {
         NoteActive(window, false);
       }
     } else if (command == ShowCommand::kMinimize && was_active) {
-      ActivateNext(window);
+      ActivateNext(window, TransientOwner(window));
     }
     return true;
   }
@@ -558,15 +555,22 @@ WindowHandle X11Desktop::CreateScriptWindow(const Rect& rect,
 bool X11Desktop::DestroyScriptWindow(WindowHandle handle, const char* verb) {
   ::Window window = Live(handle);
   if (window == 0 || !script_windows_->Owns(window)) return false;
+  ::Window active = ActiveXWindow();
+  ::Window owner = script_windows_->OwnerOf(window);
   Record(verb + (" " + std::to_string(handle)));
+  bool active_gone = false;
   for (::Window gone : script_windows_->Destroy(window)) {
     if (gone != window) {
       Record("destroy " + std::to_string(handles_.Find(gone)));
     }
+    active_gone = active_gone || gone == active;
     hidden_.erase(gone);
     if (active_icon_ == gone) active_icon_ = 0;
     handles_.Forget(gone);
   }
+  // As when the active window is hidden; the window manager's own choice
+  // may differ.
+  if (active_gone) ActivateNext(window, owner);
   return true;
 }
 

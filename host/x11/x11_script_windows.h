@@ -29,6 +29,11 @@ class X11ScriptWindows final : private X11EventListener {
   // an owned tool window is. 0 when it cannot be made.
   ::Window Create(const Rect& rect, ::Window owner);
   bool Owns(::Window window) const { return windows_.count(window) != 0; }
+  // The window it was created for, 0 for none (or not one of ours).
+  ::Window OwnerOf(::Window window) const {
+    auto found = windows_.find(window);
+    return found == windows_.end() ? 0 : found->second.owner;
+  }
   // Destroys the window and the script windows it owns; returns them all.
   std::vector<::Window> Destroy(::Window window);
   // `owner` is gone: destroys the script windows it owned (and theirs) and

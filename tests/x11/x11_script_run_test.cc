@@ -33,9 +33,12 @@ std::string ReadFile(const std::string& path) {
 // One run of the program with its error output kept in a file.
 class ProgramRun {
  public:
-  ProgramRun(const std::string& script_text, std::vector<std::string> options) {
+  // `name`: the script file's name in $HOME; one of its own when empty.
+  ProgramRun(const std::string& script_text, std::vector<std::string> options,
+             const std::string& name = "") {
     std::string home = getenv("HOME");
-    script_ = home + "/job" + std::to_string(counter_++) + ".bsq";
+    script_ = home + "/" +
+              (name.empty() ? "job" + std::to_string(counter_++) + ".bsq" : name);
     std::ofstream(script_, std::ios::binary) << script_text;
     stderr_ = script_ + ".stderr";
     std::vector<std::string> argv = {"env"};
@@ -167,6 +170,95 @@ TEST_F(X11ScriptRunTest, ScriptWindowIsMadeAndReadBack) {
       {BRISQUEL_BINARY, "--desktop=x11"});
   EXPECT_EQ(run.Finish(), 0) << run.Stderr();
   EXPECT_NE(run.Stderr().find("UserWindow"), std::string::npos) << run.Stderr();
+}
+
+// The windows the test's own desktop sees now, as a fixture for the
+// built-in desktop: the same titles, places, Z order and active window.
+std::string FixtureOf(X11Desktop& desktop) {
+  std::string windows;
+  for (WindowHandle window : desktop.TopLevelWindows()) {
+    if (window == desktop.MainWindow()) continue;
+    Rect rect;
+    if (!desktop.GetWindowRect(window, &rect)) continue;
+    if (!windows.empty()) windows += ",\n";
+    windows += "{\"title\": \"" + desktop.WindowText(window) +
+               "\", \"rect\": [" + std::to_string(rect.left) + ", " +
+               std::to_string(rect.top) + ", " + std::to_string(rect.right) +
+               ", " + std::to_string(rect.bottom) + "]" +
+               (window == desktop.ActiveWindow() ? ", \"active\": true" : "") +
+               "}";
+  }
+  return "{\"screen\": [" + std::to_string(desktop.ScreenWidth()) + ", " +
+         std::to_string(desktop.ScreenHeight()) + "],\n\"windows\": [\n" +
+         windows + "]}\n";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(X11ScriptRunTest, ARealRunTracesWhatADryRunTraces) {
+  Peer alpha({"xmessage", "-title", "Trace Alpha", "-geometry", "+200+150",
+              "alpha"});
+  ASSERT_NE(WaitForWindow("Trace Alpha"), 0);
+  Peer beta({"xmessage", "-title", "Trace Beta", "-geometry", "+400+300",
+             "beta"});
+  WindowHandle beta_window = WaitForWindow("Trace Beta");
+  ASSERT_NE(beta_window, 0);
+  ASSERT_TRUE(desktop_->SetActiveWindow(beta_window));
+  const std::string home = getenv("HOME");
+  const std::string fixture = home + "/trace-fixture.json";
+  std::ofstream(fixture) << FixtureOf(*desktop_);
+
+  const std::string script =
+      "Activate \"Trace Alpha\"\r\n"
+      "Move \"Trace Alpha\" 120 90\r\n"
+      "Size \"Trace Alpha\" 300 200\r\n"
+      "$[0] = \"copied\"\r\n"
+      "SetClipboard 0 0\r\n"
+      "Hide \"Trace Beta\"\r\n"
+      "Unhide \"Trace Beta\"\r\n"
+      "Activate \"Trace Alpha\"\r\n"
+      "CreateWindow @A 10 10 100 50\r\n"
+      "WriteText @A \"hi\" 5 5\r\n"
+      "PaintWindow @A RED\r\n"
+      "DestroyWindow @A\r\n"
+      "Flash 1 \"Trace Beta\"\r\n"
+      "Beep 1\r\n"
+      "Close \"Trace Beta\"\r\n"
+      "Wait Until \"Trace Beta\" Closes\r\n";
+  const std::string real_trace = home + "/real.trace";
+  const std::string dry_trace = home + "/dry.trace";
+  ProgramRun real(script,
+                  {BRISQUEL_BINARY, "--desktop=x11", "--trace=" + real_trace},
+                  "trace.bsq");
+  ASSERT_EQ(real.Finish(), 0) << real.Stderr();
+  ProgramRun dry(script,
+                 {BRISQUEL_BINARY, "--headless", "--desktop-fixture=" + fixture,
+                  "--trace=" + dry_trace},
+                 "trace.bsq");
+  ASSERT_EQ(dry.Finish(), 0) << dry.Stderr();
+
+  // Line by line; but when the peer closes its window is its own business
+  // (the built-in desktop closes it at the next poll), and so is how long
+  // the wait for that took.
+  std::vector<std::string> closed[2];
+  std::vector<std::string> lines[2] = {Lines(ReadFile(real_trace)),
+                                       Lines(ReadFile(dry_trace))};
+  for (int run = 0; run < 2; ++run) {
+    std::erase_if(lines[run], [&](const std::string& line) {
+      if (line.find(": window close ") != std::string::npos) {
+        closed[run].push_back(line.substr(line.find(':')));
+        return true;
+      }
+      return line.find(": time waited ") != std::string::npos;
+    });
+  }
+  EXPECT_EQ(lines[0], lines[1]) << "fixture:\n" << FixtureOf(*desktop_);
+  EXPECT_EQ(closed[0], closed[1]);
 }
 
 TEST(X11CommandLineTest, ADisplayThatCannotOpenIsSaidSo) {
