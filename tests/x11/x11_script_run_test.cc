@@ -261,6 +261,25 @@ TEST_F(X11ScriptRunTest, ARealRunTracesWhatADryRunTraces) {
   EXPECT_EQ(closed[0], closed[1]);
 }
 
+TEST_F(X11ScriptRunTest, AProgramThatCannotStartSaysSoAndTheTraceSaysWhy) {
+  const std::string home = getenv("HOME");
+  const std::string answers = home + "/no.answers";
+  const std::string trace = home + "/run.trace";
+  std::ofstream(answers) << "No\n";
+  ProgramRun run("Run \"brisquel-no-such-program --x\" MIN\r\n",
+                 {BRISQUEL_BINARY, "--desktop=x11", "--answers=" + answers,
+                  "--trace=" + trace});
+  EXPECT_EQ(run.Finish(), 1);
+  EXPECT_NE(run.Stderr().find("A DOS error has occurred on line 1."),
+            std::string::npos)
+      << run.Stderr();
+  EXPECT_NE(ReadFile(trace).find(
+                "1: program start \"brisquel-no-such-program --x\" failed: "
+                "No such file or directory\n"),
+            std::string::npos)
+      << ReadFile(trace);
+}
+
 TEST(X11CommandLineTest, ADisplayThatCannotOpenIsSaidSo) {
   ProgramRun run("Beep\r\n",
                  {"DISPLAY=:32767", BRISQUEL_BINARY, "--desktop=x11"});
