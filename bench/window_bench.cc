@@ -96,7 +96,7 @@ void PrintBeside(const char* what, double ours, const char* peer_name,
     return;
   }
   printf("window_bench %s: %.1f us per call; %s: %.1f us per call; "
-         "%s / ours = %.0f\n",
+         "%s / ours = %.3g\n",
          what, ours * 1e6, peer_name, peer * 1e6, peer_name, peer / ours);
 }
 

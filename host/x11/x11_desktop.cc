@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "host/sim/sim_trace_text.h"
 #include "host/x11/x11_properties.h"
@@ -49,13 +48,14 @@ X11Desktop::X11Desktop(X11Connection& connection, Trace* trace)
                   reinterpret_cast<unsigned char*>(&pid), 1);
   SetTitle(x_, main_window_, "Brisquel - (untitled)");
   handles_.HandleOf(main_window_);
+  // Before anything reads events, so that none of them passes us by.
+  x_.AddListener(this);
   windows_.Start();
   windows_.Follow(main_window_);
   // The windows there at the start get their handles in Z order, topmost
   // first, as the built-in desktop numbers a fixture's windows.
   for (::Window window : windows_.Clients()) handles_.HandleOf(window);
   recorded_active_ = ActiveXWindow();
-  x_.AddListener(this);
 }
 
 X11Desktop::~X11Desktop() {

@@ -5,7 +5,6 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "host/bitmap_info.h"
 #include "host/sim/sim_trace_text.h"
@@ -113,8 +112,11 @@ bool X11Desktop::Activate(::Window window) {
 void X11Desktop::SwitchToDesktopOf(::Window window) {
   std::optional<unsigned long> desktop =
       ReadLong(x_, window, x_.Intern("_NET_WM_DESKTOP"));
-  if (!desktop || *desktop == kAllDesktops || OnCurrentDesktop(window)) return;
   Atom current = x_.Intern("_NET_CURRENT_DESKTOP");
+  if (!desktop || *desktop == kAllDesktops ||
+      ReadLong(x_, x_.root(), current).value_or(*desktop) == *desktop) {
+    return;
+  }
   SendRootMessage(x_, x_.root(), "_NET_CURRENT_DESKTOP",
                   static_cast<long>(*desktop), CurrentTime);
   WaitFor([&] { return ReadLong(x_, x_.root(), current) == desktop; },
@@ -146,14 +148,18 @@ void X11Desktop::ActivateNext(::Window leaving, ::Window owner) {
   };
   ::Window next = shown(owner) ? owner : 0;
   for (::Window window : clients) {
-    if (next != 0) break;
-    if (shown(window) && !IsIconicWindow(window)) next = window;
+    if (next == 0 && shown(window) && !IsIconicWindow(window)) next = window;
   }
   for (::Window window : clients) {
-    if (next != 0) break;
-    if (shown(window)) next = window;
+    if (next == 0 && shown(window)) next = window;
   }
-  if (next != 0 && Activate(next)) {
+  if (next != 0 && IsIconicWindow(next)) {
+    // An icon becomes the active window as it is: activating it on X11
+    // would restore it.
+    active_icon_ = next;
+    iconified_at_ = std::chrono::steady_clock::now();
+    NoteActive(next, false);
+  } else if (next != 0 && Activate(next)) {
     NoteActive(next, false);
   } else {
     NoteActive(ActiveXWindow(), false);

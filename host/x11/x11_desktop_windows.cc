@@ -37,7 +37,8 @@ void X11DesktopWindows::Start() {
 
 void X11DesktopWindows::PlaceAbove(XWindowId window, XWindowId sibling) {
   auto at = std::find(stack_.begin(), stack_.end(), window);
-  if (at != stack_.end()) stack_.erase(at);
+  if (at == stack_.end()) return;
+  stack_.erase(at);
   auto below = sibling == None
                    ? stack_.end()
                    : std::find(stack_.begin(), stack_.end(), sibling);
@@ -98,7 +99,6 @@ void X11DesktopWindows::HandleEvent(const XEvent& event) {
         Child& child = children_[e.window];
         child.override_redirect = e.override_redirect;
         child.mapped = false;
-        order_stale_ = true;
       } else if (e.event == root) {
         RemoveChild(e.window);
       }
