@@ -95,9 +95,11 @@ void PrintBeside(const char* what, double ours, const char* peer_name,
            ours * 1e6, peer_name);
     return;
   }
+  double ratio = peer / ours;
   printf("window_bench %s: %.1f us per call; %s: %.1f us per call; "
-         "%s / ours = %.3g\n",
-         what, ours * 1e6, peer_name, peer * 1e6, peer_name, peer / ours);
+         "%s / ours = %.*f\n",
+         what, ours * 1e6, peer_name, peer * 1e6, peer_name,
+         ratio < 10 ? 2 : 0, ratio);
 }
 
 std::string Title(int i) {

@@ -90,10 +90,23 @@ bool X11Desktop::Gone(::Window window) {
   return 0;
 }
 
+bool X11Desktop::IsOwnWindow(::Window window) {
+  if (window == main_window_ || script_windows_->Owns(window)) return true;
+  auto known = own_windows_.find(window);
+  if (known != own_windows_.end()) return known->second;
+  std::optional<unsigned long> pid =
+      ReadLong(x_, window, x_.Intern("_NET_WM_PID"));
+  bool own = pid && static_cast<pid_t>(*pid) == getpid();
+  if (windows_.Follows(window)) own_windows_[window] = own;
+  return own;
+}
+
 void X11Desktop::Update() {
   x_.ProcessEvents();
   for (::Window window : windows_.TakeNewClients()) {
-    if (window == main_window_ || script_windows_->Owns(window)) continue;
+    // Our own dialogs and editor are no effect on other programs; the
+    // built-in desktop does not record them either.
+    if (IsOwnWindow(window)) continue;
     if (handles_.HandleOf(window) == 0) {
       Record("open-failed " + QuoteForTrace(windows_.Title(window)));
     } else {
@@ -104,7 +117,14 @@ void X11Desktop::Update() {
 
 std::vector<::Window> X11Desktop::ClientWindows() {
   Update();
-  std::vector<::Window> windows = windows_.Clients();
+  std::vector<::Window> windows;
+  // The editor's window and dialogs are the program itself, which the main
+  // window stands for, as on the built-in desktop.
+  for (::Window window : windows_.Clients()) {
+    if (!IsOwnWindow(window) || script_windows_->Owns(window)) {
+      windows.push_back(window);
+    }
+  }
   for (::Window window : hidden_) {
     if (std::find(windows.begin(), windows.end(), window) == windows.end()) {
       windows.push_back(window);
@@ -255,6 +275,10 @@ bool X11Desktop::GetWindowRect(WindowHandle handle, Rect* rect) {
   // a window of their own that they keep the focus on.
   if (hidden_.count(reported) != 0) return 0;
   if (window_manager_ != 0 && !windows_.IsClient(reported)) return 0;
+  if (reported != 0 && !script_windows_->Owns(reported) &&
+      IsOwnWindow(reported)) {
+    return main_window_;
+  }
   return reported;
 }
 

@@ -112,6 +112,9 @@ class X11Desktop final : public Desktop, private X11EventListener {
   // recording the windows that opened meanwhile.
   void Update();
   void WindowDestroyed(XWindowId window);
+  // Whether the window is this program's own: the main window, a script
+  // window, or a window of its toolkit (an editor or dialog window).
+  bool IsOwnWindow(XWindowId window);
   // The live X window of a handle, 0 when it names none (any more).
   XWindowId Live(WindowHandle handle);
   // Whether a window is known to be gone, asking the server only about
@@ -179,6 +182,7 @@ class X11Desktop final : public Desktop, private X11EventListener {
   std::chrono::steady_clock::time_point iconified_at_;
   // The active window the trace last showed.
   XWindowId recorded_active_ = 0;
+  std::map<XWindowId, bool> own_windows_;  // what IsOwnWindow() found
   unsigned seen_activity_ = 0;
 };
 

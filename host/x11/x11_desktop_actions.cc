@@ -450,7 +450,7 @@ void X11Desktop::Poll() {
   if (windows_.activity() != seen_activity_) {
     seen_activity_ = windows_.activity();
     ::Window active = ActiveXWindow();
-    if (active != 0) NoteActive(active, false);
+    if (active != 0 && active != main_window_) NoteActive(active, false);
   }
 }
 
@@ -479,14 +479,14 @@ void X11Desktop::HandleEvent(const XEvent& event) {
 }
 
 void X11Desktop::WindowDestroyed(::Window window) {
+  bool own = IsOwnWindow(window);
+  own_windows_.erase(window);
   hidden_.erase(window);
   if (active_icon_ == window) active_icon_ = 0;
   if (recorded_active_ == window) recorded_active_ = 0;
   WindowHandle handle = handles_.Find(window);
-  // Our own windows went through DestroyWindow, which recorded them.
-  if (handle != 0 && window != main_window_) {
-    Record("close " + std::to_string(handle));
-  }
+  // Script windows went through DestroyWindow, which recorded them.
+  if (handle != 0 && !own) Record("close " + std::to_string(handle));
   handles_.Forget(window);
   for (::Window owned : script_windows_->DestroyOwnedBy(window)) {
     Record("destroy " + std::to_string(handles_.Find(owned)));

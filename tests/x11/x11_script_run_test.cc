@@ -204,14 +204,8 @@ TEST_F(X11ScriptRunTest, ARealRunTracesWhatADryRunTraces) {
   Peer alpha({"xmessage", "-title", "Trace Alpha", "-geometry", "+200+150",
               "alpha"});
   ASSERT_NE(WaitForWindow("Trace Alpha"), 0);
-  Peer beta({"xmessage", "-title", "Trace Beta", "-geometry", "+400+300",
-             "beta"});
-  WindowHandle beta_window = WaitForWindow("Trace Beta");
-  ASSERT_NE(beta_window, 0);
-  ASSERT_TRUE(desktop_->SetActiveWindow(beta_window));
   const std::string home = getenv("HOME");
   const std::string fixture = home + "/trace-fixture.json";
-  std::ofstream(fixture) << FixtureOf(*desktop_);
 
   const std::string script =
       "Activate \"Trace Alpha\"\r\n"
@@ -230,35 +224,60 @@ TEST_F(X11ScriptRunTest, ARealRunTracesWhatADryRunTraces) {
       "Beep 1\r\n"
       "Close \"Trace Beta\"\r\n"
       "Wait Until \"Trace Beta\" Closes\r\n";
-  const std::string real_trace = home + "/real.trace";
-  const std::string dry_trace = home + "/dry.trace";
-  ProgramRun real(script,
-                  {BRISQUEL_BINARY, "--desktop=x11", "--trace=" + real_trace},
-                  "trace.bsq");
-  ASSERT_EQ(real.Finish(), 0) << real.Stderr();
-  ProgramRun dry(script,
-                 {BRISQUEL_BINARY, "--headless", "--desktop-fixture=" + fixture,
-                  "--trace=" + dry_trace},
-                 "trace.bsq");
-  ASSERT_EQ(dry.Finish(), 0) << dry.Stderr();
+  // Each entry of the program: the console, and the editor's run of a
+  // script named on the command line (a real window, dialogs as windows).
+  struct Entry {
+    const char* name;
+    std::vector<std::string> real;
+    std::vector<std::string> dry;
+  };
+  const Entry entries[] = {
+      {"console", {"--desktop=x11"}, {"--headless"}},
+      {"editor", {}, {"--desktop=sim"}},
+  };
+  for (const Entry& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    const std::string real_trace = home + "/real.trace";
+    const std::string dry_trace = home + "/dry.trace";
+    std::vector<std::string> real_options = {BRISQUEL_BINARY,
+                                             "--trace=" + real_trace};
+    real_options.insert(real_options.end(), entry.real.begin(),
+                        entry.real.end());
+    std::vector<std::string> dry_options = {BRISQUEL_BINARY,
+                                            "--desktop-fixture=" + fixture,
+                                            "--trace=" + dry_trace};
+    dry_options.insert(dry_options.end(), entry.dry.begin(), entry.dry.end());
+    {
+      Peer beta({"xmessage", "-title", "Trace Beta", "-geometry", "+400+300",
+                 "beta"});
+      WindowHandle beta_window = WaitForWindow("Trace Beta");
+      ASSERT_NE(beta_window, 0);
+      ASSERT_TRUE(desktop_->SetActiveWindow(beta_window));
+      std::ofstream(fixture) << FixtureOf(*desktop_);
+      ProgramRun real(script, real_options, "trace.bsq");
+      ASSERT_EQ(real.Finish(), 0) << real.Stderr();
+    }
+    ProgramRun dry(script, dry_options, "trace.bsq");
+    ASSERT_EQ(dry.Finish(), 0) << dry.Stderr();
 
-  // Line by line; but when the peer closes its window is its own business
-  // (the built-in desktop closes it at the next poll), and so is how long
-  // the wait for that took.
-  std::vector<std::string> closed[2];
-  std::vector<std::string> lines[2] = {Lines(ReadFile(real_trace)),
-                                       Lines(ReadFile(dry_trace))};
-  for (int run = 0; run < 2; ++run) {
-    std::erase_if(lines[run], [&](const std::string& line) {
-      if (line.find(": window close ") != std::string::npos) {
-        closed[run].push_back(line.substr(line.find(':')));
-        return true;
-      }
-      return line.find(": time waited ") != std::string::npos;
-    });
+    // Line by line; but when the peer closes its window is its own business
+    // (the built-in desktop closes it at the next poll), and so is how long
+    // the wait for that took.
+    std::vector<std::string> closed[2];
+    std::vector<std::string> lines[2] = {Lines(ReadFile(real_trace)),
+                                         Lines(ReadFile(dry_trace))};
+    for (int run = 0; run < 2; ++run) {
+      std::erase_if(lines[run], [&](const std::string& line) {
+        if (line.find(": window close ") != std::string::npos) {
+          closed[run].push_back(line.substr(line.find(':')));
+          return true;
+        }
+        return line.find(": time waited ") != std::string::npos;
+      });
+    }
+    EXPECT_EQ(lines[0], lines[1]) << "fixture:\n" << ReadFile(fixture);
+    EXPECT_EQ(closed[0], closed[1]);
   }
-  EXPECT_EQ(lines[0], lines[1]) << "fixture:\n" << FixtureOf(*desktop_);
-  EXPECT_EQ(closed[0], closed[1]);
 }
 
 TEST_F(X11ScriptRunTest, AProgramThatCannotStartSaysSoAndTheTraceSaysWhy) {
