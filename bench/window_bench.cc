@@ -96,10 +96,11 @@ void PrintBeside(const char* what, double ours, const char* peer_name,
     return;
   }
   double ratio = peer / ours;
-  printf("window_bench %s: %.1f us per call; %s: %.1f us per call; "
-         "%s / ours = %.*f\n",
-         what, ours * 1e6, peer_name, peer * 1e6, peer_name,
-         ratio < 10 ? 2 : 0, ratio);
+  printf(
+      "window_bench %s: %.1f us per call; %s: %.1f us per call; "
+      "%s / ours = %.*f\n",
+      what, ours * 1e6, peer_name, peer * 1e6, peer_name, ratio < 10 ? 2 : 0,
+      ratio);
 }
 
 std::string Title(int i) {
@@ -151,8 +152,8 @@ class WindowBench {
                                FindWindowByTitle(desktop_, Title(4))};
     int i = 0;
     double ours = PerCall(kActivations, [&] {
-      WindowHandle target = FindWindowByTitle(
-          desktop_, desktop_.WindowText(windows[i++ % 2]));
+      WindowHandle target =
+          FindWindowByTitle(desktop_, desktop_.WindowText(windows[i++ % 2]));
       desktop_.SetActiveWindow(target);
     });
     i = 0;
@@ -181,8 +182,7 @@ class WindowBench {
                 return window != 0 && desktop_.IsVisible(window);
               },
               [&] { desktop_.Poll(); })) {
-        fprintf(stderr, "window_bench: round %d: no window appeared\n",
-                round);
+        fprintf(stderr, "window_bench: round %d: no window appeared\n", round);
         return false;
       }
       maker_.DestroyAfter(std::chrono::microseconds(500 * (round % 4)));
@@ -198,10 +198,11 @@ class WindowBench {
       WaitUntil([&] { return !desktop_.IsWindow(window); },
                 [&] { desktop_.Poll(); });
     }
-    printf("window_bench vanishing window: %d rounds in %.2f s; Activate and "
-           "Move took %.2f s, %.2f ms per round, %.1f ms at most\n",
-           kVanishingRounds, Seconds(Clock::now() - start), Seconds(commands),
-           Seconds(commands) * 1e3 / kVanishingRounds, Seconds(slowest) * 1e3);
+    printf(
+        "window_bench vanishing window: %d rounds in %.2f s; Activate and "
+        "Move took %.2f s, %.2f ms per round, %.1f ms at most\n",
+        kVanishingRounds, Seconds(Clock::now() - start), Seconds(commands),
+        Seconds(commands) * 1e3 / kVanishingRounds, Seconds(slowest) * 1e3);
     return true;
   }
 

@@ -170,7 +170,8 @@ ClipboardStatus X11Clipboard::SetText(std::string_view text) {
   XSetSelectionOwner(d, atoms_.clipboard, window_, CurrentTime);
   owned_ = XGetSelectionOwner(d, atoms_.clipboard) == window_;
   if (!owned_) return ClipboardStatus::kBusy;
-  if (trace_ != nullptr) trace_->Record("clipboard", "set " + QuoteForTrace(text));
+  if (trace_ != nullptr)
+    trace_->Record("clipboard", "set " + QuoteForTrace(text));
   return ClipboardStatus::kDone;
 }
 

@@ -5,10 +5,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sys/prctl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -75,7 +74,8 @@ bool ReadArgumentArea(unsigned long* start, unsigned long* end) {
   std::string field;
   unsigned long area[4] = {};
   for (int number = 3; number <= 51 && fields >> field; ++number) {
-    if (number >= 48) area[number - 48] = std::strtoul(field.c_str(), nullptr, 10);
+    if (number >= 48)
+      area[number - 48] = std::strtoul(field.c_str(), nullptr, 10);
   }
   // Arguments, then the environment right after them.
   if (area[0] == 0 || area[1] < area[0] || area[2] != area[1] ||
@@ -104,7 +104,8 @@ void ShowTitleInPs() {
   char* area = reinterpret_cast<char*>(start);
   size_t size = end - start;
   std::memset(area, 0, size);
-  std::memcpy(area, kProcessTitle, std::min(size - 1, sizeof kProcessTitle - 1));
+  std::memcpy(area, kProcessTitle,
+              std::min(size - 1, sizeof kProcessTitle - 1));
 }
 
 void Serve(X11Connection& x, const ClipboardAtoms& atoms, XWindowId window,

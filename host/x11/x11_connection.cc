@@ -5,9 +5,8 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <type_traits>
 
 namespace brisquel {

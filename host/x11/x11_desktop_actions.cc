@@ -36,8 +36,8 @@ bool Minimizes(ShowCommand command) {
 
 }  // namespace
 
-bool X11Desktop::WaitFor(const std::function<bool()>& done,
-                         milliseconds limit, ::Window watched) {
+bool X11Desktop::WaitFor(const std::function<bool()>& done, milliseconds limit,
+                         ::Window watched) {
   auto until = std::chrono::steady_clock::now() + limit;
   while (true) {
     x_.ProcessEvents();
@@ -119,8 +119,8 @@ void X11Desktop::SwitchToDesktopOf(::Window window) {
   }
   SendRootMessage(x_, x_.root(), "_NET_CURRENT_DESKTOP",
                   static_cast<long>(*desktop), CurrentTime);
-  WaitFor([&] { return ReadLong(x_, x_.root(), current) == desktop; },
-          kSettle, window);
+  WaitFor([&] { return ReadLong(x_, x_.root(), current) == desktop; }, kSettle,
+          window);
 }
 
 bool X11Desktop::OnCurrentDesktop(::Window window) {
@@ -283,7 +283,8 @@ void X11Desktop::RecordShow(WindowHandle handle, ::Window window) {
 void X11Desktop::NoteActive(::Window window, bool always) {
   if (window == recorded_active_ && !always) return;
   recorded_active_ = window;
-  Record(window == 0 ? std::string("activate 0") : "activate " + Describe(window));
+  Record(window == 0 ? std::string("activate 0")
+                     : "activate " + Describe(window));
 }
 
 bool X11Desktop::ShowWindow(WindowHandle handle, ShowCommand command) {
@@ -291,8 +292,8 @@ bool X11Desktop::ShowWindow(WindowHandle handle, ShowCommand command) {
   if (window == 0 || window == x_.root()) return false;
   if (window == main_window_) {
     // A console run keeps it hidden; the trace says what was asked.
-    main_state_ = command == ShowCommand::kHide   ? "hidden"
-                  : Minimizes(command)            ? "minimized"
+    main_state_ = command == ShowCommand::kHide            ? "hidden"
+                  : Minimizes(command)                     ? "minimized"
                   : command == ShowCommand::kShowMaximized ? "maximized"
                                                            : "normal";
     Record("show " + std::to_string(handle) + " " + main_state_);
@@ -389,7 +390,8 @@ bool X11Desktop::PostClose(WindowHandle handle) {
     Record("close-request " + std::to_string(handle));
     return true;
   }
-  if (script_windows_->Owns(window)) return DestroyScriptWindow(handle, "close");
+  if (script_windows_->Owns(window))
+    return DestroyScriptWindow(handle, "close");
   Atom* protocols = nullptr;
   int count = 0;
   bool deletes = false;
@@ -437,7 +439,8 @@ bool X11Desktop::FlashWindow(WindowHandle handle, bool invert) {
 void X11Desktop::MessageBeep(int type) {
   XBell(x_.display(), 0);
   XFlush(x_.display());
-  if (trace_ != nullptr) trace_->Record("sound", "beep " + std::to_string(type));
+  if (trace_ != nullptr)
+    trace_->Record("sound", "beep " + std::to_string(type));
 }
 
 void X11Desktop::Poll() {

@@ -16,8 +16,8 @@ X11DesktopWindows::X11DesktopWindows(X11Connection& x, bool window_manager)
 void X11DesktopWindows::Start() {
   Display* d = x_.display();
   // Selected before anything is read, so that no change falls between.
-  x_.SelectEvents(x_.root(), SubstructureNotifyMask | PropertyChangeMask |
-                                 FocusChangeMask);
+  x_.SelectEvents(
+      x_.root(), SubstructureNotifyMask | PropertyChangeMask | FocusChangeMask);
   ::Window root = 0;
   ::Window parent = 0;
   ::Window* children = nullptr;
@@ -241,8 +241,7 @@ XWindowId X11DesktopWindows::FrameOf(XWindowId window) {
     ::Window parent = 0;
     ::Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(x_.display(), current, &root, &parent, &children,
-                    &count)) {
+    if (!XQueryTree(x_.display(), current, &root, &parent, &children, &count)) {
       return 0;
     }
     if (children != nullptr) XFree(children);
@@ -270,8 +269,9 @@ void X11DesktopWindows::OrderClients() {
     ranked.emplace_back(found->second, client);
   }
   // Windows that share a frame (tabs) keep the window manager's order.
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::stable_sort(
+      ranked.begin(), ranked.end(),
+      [](const auto& a, const auto& b) { return a.first > b.first; });
   clients_.clear();
   for (const auto& [rank, client] : ranked) clients_.push_back(client);
 }

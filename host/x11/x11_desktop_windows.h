@@ -88,7 +88,7 @@ class X11DesktopWindows {
   std::vector<XWindowId> stack_;  // children of the root, bottom first
   std::unordered_map<XWindowId, Child> children_;
   std::unordered_map<XWindowId, Followed> followed_;
-  std::vector<XWindowId> listed_;  // the window manager's list, bottom first
+  std::vector<XWindowId> listed_;   // the window manager's list, bottom first
   std::vector<XWindowId> clients_;  // topmost first
   std::unordered_set<XWindowId> client_set_;
   std::unordered_set<XWindowId> seen_;  // every window that was a client

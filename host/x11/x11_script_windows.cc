@@ -116,8 +116,7 @@ X11ScriptWindows::~X11ScriptWindows() {
   Atom states[] = {x_.Intern("_NET_WM_STATE_SKIP_TASKBAR"),
                    x_.Intern("_NET_WM_STATE_SKIP_PAGER")};
   XChangeProperty(d, window, x_.Intern("_NET_WM_STATE"), XA_ATOM, 32,
-                  PropModeReplace, reinterpret_cast<unsigned char*>(states),
-                  2);
+                  PropModeReplace, reinterpret_cast<unsigned char*>(states), 2);
   x_.SelectEvents(window, ExposureMask | StructureNotifyMask);
   windows_.emplace(window, backing);
   XFlush(d);

@@ -18,12 +18,12 @@
 namespace brisquel {
 namespace {
 
+using std::chrono::steady_clock;
 using testing::Output;
 using testing::Peer;
 using testing::WaitUntil;
 using testing::WindowManager;
 using testing::XwininfoField;
-using std::chrono::steady_clock;
 
 class X11DesktopTest : public ::testing::Test {
  protected:
@@ -287,7 +287,9 @@ TEST_F(X11DesktopTest, LookupsAnswerFromMemoryAndFollowRetitling) {
   // The program renames its window: lookups find the new title only.
   Output("xdotool set_window --name 'BrisquelPeer After' " + Id(window));
   EXPECT_TRUE(WaitUntil(
-      [&] { return FindWindowByTitle(*desktop_, "BrisquelPeer After") == window; },
+      [&] {
+        return FindWindowByTitle(*desktop_, "BrisquelPeer After") == window;
+      },
       [&] { Poll(); }));
   EXPECT_EQ(FindWindowByTitle(*desktop_, "BrisquelPeer Before"), 0);
   EXPECT_EQ(desktop_->WindowText(window), "BrisquelPeer After");

@@ -37,8 +37,9 @@ class ProgramRun {
   ProgramRun(const std::string& script_text, std::vector<std::string> options,
              const std::string& name = "") {
     std::string home = getenv("HOME");
-    script_ = home + "/" +
-              (name.empty() ? "job" + std::to_string(counter_++) + ".bsq" : name);
+    script_ =
+        home + "/" +
+        (name.empty() ? "job" + std::to_string(counter_++) + ".bsq" : name);
     std::ofstream(script_, std::ios::binary) << script_text;
     stderr_ = script_ + ".stderr";
     std::vector<std::string> argv = {"env"};
@@ -181,12 +182,11 @@ std::string FixtureOf(X11Desktop& desktop) {
     Rect rect;
     if (!desktop.GetWindowRect(window, &rect)) continue;
     if (!windows.empty()) windows += ",\n";
-    windows += "{\"title\": \"" + desktop.WindowText(window) +
-               "\", \"rect\": [" + std::to_string(rect.left) + ", " +
-               std::to_string(rect.top) + ", " + std::to_string(rect.right) +
-               ", " + std::to_string(rect.bottom) + "]" +
-               (window == desktop.ActiveWindow() ? ", \"active\": true" : "") +
-               "}";
+    windows +=
+        "{\"title\": \"" + desktop.WindowText(window) + "\", \"rect\": [" +
+        std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " +
+        std::to_string(rect.right) + ", " + std::to_string(rect.bottom) + "]" +
+        (window == desktop.ActiveWindow() ? ", \"active\": true" : "") + "}";
   }
   return "{\"screen\": [" + std::to_string(desktop.ScreenWidth()) + ", " +
          std::to_string(desktop.ScreenHeight()) + "],\n\"windows\": [\n" +
@@ -201,8 +201,8 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST_F(X11ScriptRunTest, ARealRunTracesWhatADryRunTraces) {
-  Peer alpha({"xmessage", "-title", "Trace Alpha", "-geometry", "+200+150",
-              "alpha"});
+  Peer alpha(
+      {"xmessage", "-title", "Trace Alpha", "-geometry", "+200+150", "alpha"});
   ASSERT_NE(WaitForWindow("Trace Alpha"), 0);
   const std::string home = getenv("HOME");
   const std::string fixture = home + "/trace-fixture.json";

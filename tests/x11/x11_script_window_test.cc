@@ -372,10 +372,10 @@ TEST_F(X11ScriptWindowTest, GoesWithItsOwner) {
   std::erase_if(records, [](const std::string& record) {
     return record.starts_with("activate ");
   });
-  EXPECT_EQ(records, (std::vector<std::string>{
-                         "close " + std::to_string(owner),
-                         "destroy " + std::to_string(window),
-                         "destroy " + std::to_string(inner)}));
+  EXPECT_EQ(records,
+            (std::vector<std::string>{"close " + std::to_string(owner),
+                                      "destroy " + std::to_string(window),
+                                      "destroy " + std::to_string(inner)}));
 }
 
 TEST_F(X11ScriptWindowTest, IsAnOwnedToolWindowOutOfTheTaskBar) {
@@ -389,8 +389,8 @@ TEST_F(X11ScriptWindowTest, IsAnOwnedToolWindowOutOfTheTaskBar) {
   for (int shown = 0; shown < 2; ++shown) {
     SCOPED_TRACE(shown == 0 ? "first shown" : "shown again");
     ASSERT_TRUE(desktop_->ShowWindow(window, ShowCommand::kShow));
-    ASSERT_TRUE(
-        WaitUntil([&] { return desktop_->IsVisible(window); }, [&] { Poll(); }));
+    ASSERT_TRUE(WaitUntil([&] { return desktop_->IsVisible(window); },
+                          [&] { Poll(); }));
     EXPECT_NE(Xprop(window, "WM_TRANSIENT_FOR").find(owner_id),
               std::string::npos);
     // Read once the window manager has taken the window: it keeps the

@@ -79,8 +79,8 @@ class WindowMaker {
     while (read(commands, &command, sizeof command) == sizeof command) {
       if (command.what == 'o') {
         Window window = XCreateSimpleWindow(
-            display, DefaultRootWindow(display), command.a, command.b, 200,
-            100, 0, BlackPixel(display, DefaultScreen(display)),
+            display, DefaultRootWindow(display), command.a, command.b, 200, 100,
+            0, BlackPixel(display, DefaultScreen(display)),
             WhitePixel(display, DefaultScreen(display)));
         XStoreName(display, window, command.title);
         XMapWindow(display, window);
