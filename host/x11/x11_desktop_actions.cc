@@ -1,12 +1,10 @@
-// The X11 desktop: changing windows through the window manager, and the
-// events a poll handles.
+// The X11 desktop: changing windows through the window manager.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
 
-#include "host/bitmap_info.h"
 #include "host/sim/sim_trace_text.h"
 #include "host/x11/x11_desktop.h"
 #include "host/x11/x11_properties.h"
@@ -20,11 +18,6 @@ using std::chrono::milliseconds;
 // How long a change may take the window manager before we stop waiting
 // for it to show; the command goes on either way.
 constexpr milliseconds kSettle{1500};
-// How long a started program has to open its first window.
-constexpr std::chrono::seconds kProgramWindowWait{60};
-// How long after a minimise a new active window is still the window
-// manager moving the focus off the icon rather than someone's choice.
-constexpr milliseconds kIconFocusGrace{1000};
 // _NET_WM_DESKTOP of a window shown on every workspace.
 constexpr unsigned long kAllDesktops = 0xFFFFFFFF;
 
@@ -441,185 +434,6 @@ void X11Desktop::MessageBeep(int type) {
   XFlush(x_.display());
   if (trace_ != nullptr)
     trace_->Record("sound", "beep " + std::to_string(type));
-}
-
-void X11Desktop::Poll() {
-  Update();
-  ApplyExpected();
-  // What became active by itself (a new window, the window manager after a
-  // close, the user) is recorded as the built-in desktop records its own
-  // changes. A moment without an active window is not: window managers
-  // clear it while they restack.
-  if (windows_.activity() != seen_activity_) {
-    seen_activity_ = windows_.activity();
-    ::Window active = ActiveXWindow();
-    if (active != 0 && active != main_window_) NoteActive(active, false);
-  }
-}
-
-void X11Desktop::HandleEvent(const XEvent& event) {
-  if (event.type == DestroyNotify) {
-    ::Window gone = event.xdestroywindow.window;
-    // Heard twice for a child of the root: as itself and as a child.
-    bool followed = windows_.Follows(gone);
-    windows_.HandleEvent(event);
-    created_.erase(std::remove(created_.begin(), created_.end(), gone),
-                   created_.end());
-    if (followed) WindowDestroyed(gone);
-    return;
-  }
-  windows_.HandleEvent(event);
-  if (event.type == CreateNotify && event.xcreatewindow.parent == x_.root() &&
-      !event.xcreatewindow.override_redirect && !expected_.empty()) {
-    created_.push_back(event.xcreatewindow.window);
-  } else if (event.type == PropertyNotify && active_icon_ != 0 &&
-             event.xproperty.window == x_.root() &&
-             event.xproperty.atom == x_.Intern("_NET_ACTIVE_WINDOW") &&
-             std::chrono::steady_clock::now() - iconified_at_ >
-                 kIconFocusGrace) {
-    active_icon_ = 0;  // another window was activated since
-  }
-}
-
-void X11Desktop::WindowDestroyed(::Window window) {
-  bool own = IsOwnWindow(window);
-  own_windows_.erase(window);
-  hidden_.erase(window);
-  if (active_icon_ == window) active_icon_ = 0;
-  if (recorded_active_ == window) recorded_active_ = 0;
-  WindowHandle handle = handles_.Find(window);
-  // Script windows went through DestroyWindow, which recorded them.
-  if (handle != 0 && !own) Record("close " + std::to_string(handle));
-  handles_.Forget(window);
-  for (::Window owned : script_windows_->DestroyOwnedBy(window)) {
-    Record("destroy " + std::to_string(handles_.Find(owned)));
-    hidden_.erase(owned);
-    handles_.Forget(owned);
-  }
-}
-
-void X11Desktop::ExpectProgramWindow(long pid, ShowCommand show) {
-  if (pid <= 0) return;
-  expected_.push_back(
-      {pid, show, std::chrono::steady_clock::now() + kProgramWindowWait});
-}
-
-void X11Desktop::ApplyExpected() {
-  auto now = std::chrono::steady_clock::now();
-  std::erase_if(expected_, [&](const Expected& e) { return e.until < now; });
-  if (expected_.empty()) {
-    created_.clear();
-    return;
-  }
-  for (size_t i = 0; i < created_.size();) {
-    ::Window window = created_[i];
-    WindowHandle handle = handles_.HandleOf(window);
-    std::optional<unsigned long> pid =
-        ReadLong(x_, window, x_.Intern("_NET_WM_PID"));
-    auto match = std::find_if(expected_.begin(), expected_.end(),
-                              [&](const Expected& e) {
-                                return pid && static_cast<long>(*pid) == e.pid;
-                              });
-    // Programs make hidden helper windows too: the first one shown counts.
-    if (match == expected_.end() || !IsVisible(handle)) {
-      if (Live(handle) == 0) {
-        created_.erase(created_.begin() + static_cast<long>(i));
-      } else {
-        ++i;
-      }
-      continue;
-    }
-    ShowCommand show = match->show;
-    expected_.erase(match);
-    created_.erase(created_.begin() + static_cast<long>(i));
-    // A window opens shown normally by itself.
-    if (show != ShowCommand::kShowNormal && show != ShowCommand::kShow) {
-      ShowWindow(handle, show);
-    } else {
-      RecordShow(handle, window);
-    }
-  }
-}
-
-WindowHandle X11Desktop::CreateScriptWindow(const Rect& rect,
-                                            WindowHandle owner) {
-  ::Window owner_window = owner == 0 ? 0 : Live(owner);
-  if (owner_window == x_.root()) owner_window = 0;
-  ::Window window = script_windows_->Create(rect, owner_window);
-  if (window == 0) return 0;
-  WindowHandle handle = handles_.HandleOf(window);
-  if (handle == 0) {
-    script_windows_->Destroy(window);
-    return 0;
-  }
-  // Followed, so that its owner's end and its own are heard.
-  windows_.Follow(window);
-  if (owner_window != 0) windows_.Follow(owner_window);
-  hidden_.insert(window);  // created hidden, found all the same
-  Record("create " + std::to_string(handle) + " " + RectForTrace(rect) +
-         " owner=" + std::to_string(handles_.Find(owner_window)));
-  return handle;
-}
-
-bool X11Desktop::DestroyScriptWindow(WindowHandle handle, const char* verb) {
-  ::Window window = Live(handle);
-  if (window == 0 || !script_windows_->Owns(window)) return false;
-  ::Window active = ActiveXWindow();
-  ::Window owner = script_windows_->OwnerOf(window);
-  Record(verb + (" " + std::to_string(handle)));
-  bool active_gone = false;
-  for (::Window gone : script_windows_->Destroy(window)) {
-    if (gone != window) {
-      Record("destroy " + std::to_string(handles_.Find(gone)));
-    }
-    active_gone = active_gone || gone == active;
-    hidden_.erase(gone);
-    if (active_icon_ == gone) active_icon_ = 0;
-    handles_.Forget(gone);
-  }
-  // As when the active window is hidden; the window manager's own choice
-  // may differ.
-  if (active_gone) ActivateNext(window, owner);
-  return true;
-}
-
-bool X11Desktop::DestroyWindow(WindowHandle handle) {
-  return DestroyScriptWindow(handle, "destroy");
-}
-
-bool X11Desktop::DrawText(WindowHandle handle, int x, int y,
-                          std::string_view text) {
-  ::Window window = Live(handle);
-  if (window == 0 || !script_windows_->DrawText(window, x, y, text)) {
-    return false;
-  }
-  Record("text " + std::to_string(handle) + " " + std::to_string(x) + "," +
-         std::to_string(y) + " " + QuoteForTrace(text));
-  return true;
-}
-
-bool X11Desktop::FillWindow(WindowHandle handle, Rgb colour) {
-  ::Window window = Live(handle);
-  if (window == 0 || !script_windows_->Fill(window, colour)) return false;
-  Record("paint " + std::to_string(handle) + " rgb(" +
-         std::to_string(colour.red) + "," + std::to_string(colour.green) + "," +
-         std::to_string(colour.blue) + ")");
-  return true;
-}
-
-bool X11Desktop::DrawBitmap(WindowHandle handle, int x, int y,
-                            std::string_view bmp_file) {
-  ::Window window = Live(handle);
-  if (window == 0 || !script_windows_->DrawBitmap(window, x, y, bmp_file)) {
-    return false;
-  }
-  BitmapInfo info;
-  if (ReadBitmapInfo(bmp_file, &info)) {
-    Record("bitmap " + std::to_string(handle) + " " + std::to_string(x) + "," +
-           std::to_string(y) + " " + std::to_string(info.width) + "x" +
-           std::to_string(info.height));
-  }
-  return true;
 }
 
 }  // namespace brisquel
