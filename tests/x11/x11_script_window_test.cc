@@ -367,10 +367,10 @@ TEST_F(X11ScriptWindowTest, GoesWithItsOwner) {
       [&] { return !desktop_->IsWindow(window) && !desktop_->IsWindow(inner); },
       [&] { Poll(); }));
   // In the order the built-in desktop records a window closing with the
-  // windows it owns.
+  // windows it owns (what else happens meanwhile is the window manager's).
   std::vector<std::string> records = WindowRecords(from);
   std::erase_if(records, [](const std::string& record) {
-    return record.starts_with("activate ");
+    return !record.starts_with("close ") && !record.starts_with("destroy ");
   });
   EXPECT_EQ(records,
             (std::vector<std::string>{"close " + std::to_string(owner),
