@@ -40,6 +40,7 @@ bool X11Desktop::DestroyScriptWindow(WindowHandle handle, const char* verb) {
       Record("destroy " + std::to_string(handles_.Find(gone)));
     }
     active_gone = active_gone || gone == active;
+    windows_.Destroyed(gone);
     hidden_.erase(gone);
     if (active_icon_ == gone) active_icon_ = 0;
     handles_.Forget(gone);

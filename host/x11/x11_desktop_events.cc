@@ -70,6 +70,7 @@ void X11Desktop::WindowDestroyed(::Window window) {
   handles_.Forget(window);
   for (::Window owned : script_windows_->DestroyOwnedBy(window)) {
     Record("destroy " + std::to_string(handles_.Find(owned)));
+    windows_.Destroyed(owned);
     hidden_.erase(owned);
     handles_.Forget(owned);
   }

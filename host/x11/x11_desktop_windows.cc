@@ -68,6 +68,7 @@ void X11DesktopWindows::HandleEvent(const XEvent& event) {
       if (e.parent != root) break;
       // A new window may have an X id that a destroyed one had.
       seen_.erase(e.window);
+      destroyed_.erase(e.window);
       if (std::find(stack_.begin(), stack_.end(), e.window) == stack_.end()) {
         stack_.push_back(e.window);
         order_stale_ = true;
@@ -77,6 +78,7 @@ void X11DesktopWindows::HandleEvent(const XEvent& event) {
     }
     case DestroyNotify: {
       ::Window gone = event.xdestroywindow.window;
+      destroyed_.erase(gone);
       RemoveChild(gone);
       followed_.erase(gone);
       if (client_set_.erase(gone) != 0) {
@@ -163,7 +165,7 @@ void X11DesktopWindows::HandleEvent(const XEvent& event) {
 }
 
 bool X11DesktopWindows::Follow(XWindowId window) {
-  if (window == 0) return false;
+  if (window == 0 || destroyed_.count(window) != 0) return false;
   if (Follows(window)) return true;
   X11ErrorTrap trap(x_.display());
   x_.SelectEvents(window,
@@ -185,6 +187,12 @@ std::string X11DesktopWindows::Title(XWindowId window) {
     followed.title_current = Follows(window);
   }
   return followed.title;
+}
+
+void X11DesktopWindows::Destroyed(XWindowId window) {
+  destroyed_.insert(window);
+  followed_.erase(window);
+  if (client_set_.erase(window) != 0) std::erase(clients_, window);
 }
 
 void X11DesktopWindows::Retitled(XWindowId window) {

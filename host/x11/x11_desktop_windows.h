@@ -46,6 +46,9 @@ class X11DesktopWindows {
 
   // Starts following the window; false when it does not exist (any more).
   bool Follow(XWindowId window);
+  // We destroyed the window: it is gone from now on, although the window
+  // manager may list it a moment longer.
+  void Destroyed(XWindowId window);
   // A followed window exists until its DestroyNotify has been read.
   bool Follows(XWindowId window) const { return followed_.count(window) != 0; }
   // The title in UTF-8, read from the server only when it is not known or
@@ -92,6 +95,7 @@ class X11DesktopWindows {
   std::vector<XWindowId> clients_;  // topmost first
   std::unordered_set<XWindowId> client_set_;
   std::unordered_set<XWindowId> seen_;  // every window that was a client
+  std::unordered_set<XWindowId> destroyed_;  // by us, not yet heard of
   std::vector<XWindowId> new_clients_;
   bool list_stale_ = true;
   bool order_stale_ = true;
