@@ -28,10 +28,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3
   clang libclang-rt-14-dev
   # the desktop tests run under their own X server and window managers
-  xvfb xauth x11-utils openbox icewm fonts-dejavu-core
+  xvfb xauth x11-utils openbox icewm fluxbox fonts-dejavu-core
   # peers of the X11 desktop tests: windows to act on, tools that read back
   # or press keys, the clipboard, the lock lights, the screenshot
   xterm xdotool xclip x11-xserver-utils x11-xkb-utils imagemagick
+  # the window benchmark's peer tool
+  wmctrl
   # the sound tests run against their own sound server
   pulseaudio pulseaudio-utils
   # network drives: GIO (found through pkg-config) and the GVfs daemons,

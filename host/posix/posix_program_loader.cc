@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 
 extern char** environ;
 
@@ -122,6 +123,11 @@ void Reap(pid_t pid) {
   pthread_attr_destroy(&attributes);
 }
 
+// The system's words for `error` unless `reason` gives ours.
+StartResult NotStarted(int error, std::string reason = {}) {
+  return {false, error, 0, reason.empty() ? std::strerror(error) : reason};
+}
+
 }  // namespace
 
 bool SplitCommandLine(std::string_view command_line,
@@ -180,11 +186,15 @@ std::vector<std::string> EnvironmentWith(
 StartResult PosixProgramLoader::Start(std::string_view command_line,
                                       ShowCommand /*show*/) {
   std::vector<std::string> words;
-  if (!SplitCommandLine(command_line, &words)) return {false, EINVAL, 0};
-  if (words.empty()) return {false, ENOENT, 0};
+  if (!SplitCommandLine(command_line, &words)) {
+    return NotStarted(EINVAL, "a quotation mark is not closed");
+  }
+  if (words.empty()) {
+    return NotStarted(ENOENT, "the command line names no program");
+  }
   if (NamesPath(words[0])) {
     words[0] = files_.ResolvePath(words[0]);
-    if (words[0].empty()) return {false, ENOENT, 0};
+    if (words[0].empty()) return NotStarted(ENOENT);
   }
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -202,9 +212,9 @@ StartResult PosixProgramLoader::Start(std::string_view command_line,
   int error =
       posix_spawnp(&pid, argv[0], settings.actions(), settings.attributes(),
                    argv.data(), envp.empty() ? environ : envp.data());
-  if (error != 0) return {false, error, 0};
+  if (error != 0) return NotStarted(error);
   Reap(pid);
-  return {true, 0, static_cast<long>(pid)};
+  return {true, 0, static_cast<long>(pid), {}};
 }
 
 }  // namespace brisquel

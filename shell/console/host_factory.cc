@@ -90,7 +90,7 @@ struct X11Services {
   X11Services(std::unique_ptr<X11Connection> opened, BreakKey* terminal_break,
               std::ostream* err, Trace& trace)
       : connection(std::move(opened)),
-        desktop(*connection),
+        desktop(*connection, &trace),
         // Other programs' menus and controls, where they publish them.
         accessible_desktop(
             desktop, accessibility,
@@ -100,7 +100,7 @@ struct X11Services {
             static_cast<long>(getpid()), err, trace),
         break_key(*connection, terminal_break),
         mouse(*connection),
-        clipboard(*connection),
+        clipboard(*connection, &trace),
         keyboard(*connection) {}
   std::unique_ptr<X11Connection> connection;
   X11Desktop desktop;
