@@ -65,6 +65,42 @@ int AppendVariable(Machine& machine, std::string_view line, int pos,
   return result;
 }
 
+// The arguments of `keyword` from `pos`, read by its shape and handed to
+// it. A text that ends the line leaves the numbers after it missing; any
+// missing or unreadable number, and a failing number of ANSI, gives 512.
+int AppendKeywordValue(Machine& machine, const StringKeyword& keyword,
+                       std::string_view line, int pos, std::string* out) {
+  int32_t numbers[2] = {0, 0};
+  const size_t base = out->size();
+  int result = pos;
+  int width = 0;
+  switch (keyword.arguments) {
+    case KeywordArguments::kNone: break;
+    case KeywordArguments::kNumber:
+      result = EvalNumber(machine, line, pos, &numbers[0], &width);
+      if (result > kEndOfLine) return kParameterError;
+      break;
+    case KeywordArguments::kText:
+      result = AppendStringExpression(machine, line, pos, out);
+      if (result > kEndOfLine) return result;
+      break;
+    case KeywordArguments::kTextAndNumber:
+    case KeywordArguments::kTextAndNumbers:
+      result = AppendStringExpression(machine, line, pos, out);
+      if (result >= kEndOfLine) return kParameterError;
+      for (int k = 0; k < keyword.numbers_after_text(); ++k) {
+        if (result == kEndOfLine) return kParameterError;
+        int32_t value = 0;
+        result = EvalNumber(machine, line, result, &value, &width);
+        if (result > kEndOfLine) return kParameterError;
+        numbers[k] = static_cast<int16_t>(value);
+      }
+      break;
+  }
+  if (!keyword.append(machine, out, base, numbers)) return kParameterError;
+  return result;
+}
+
 int AppendKeyword(Machine& machine, std::string_view line, int pos,
                   std::string* out) {
   if (AtEnd(line, pos)) return kParameterError;
@@ -73,10 +109,10 @@ int AppendKeyword(Machine& machine, std::string_view line, int pos,
   // Letters run on after the keyword (TIMESHEET) are skipped.
   const int arguments =
       NextArgOffset(line, pos + static_cast<int>(keyword->name.size()));
-  if (keyword->takes_arguments && arguments == kEndOfLine) {
+  if (keyword->takes_arguments() && arguments == kEndOfLine) {
     return kParameterError;
   }
-  return keyword->append(machine, line, arguments, out);
+  return AppendKeywordValue(machine, *keyword, line, arguments, out);
 }
 
 int AppendForm(Machine& machine, std::string_view line, int pos,
