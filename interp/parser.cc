@@ -27,17 +27,13 @@ constexpr size_t kScratchBytes = 2 * kMaxTextBytes + 2;
 int MatchCommand(std::string_view line, int pos, int* keyword_end) {
   const std::string_view text = line.substr(pos);
   const auto table = CommandTable();
-  const size_t rows = std::min<size_t>(table.size(), kCommandCount);
-  for (size_t i = 0; i < rows; ++i) {
-    const std::string_view keyword = table[i].keyword;
-    if (keyword.empty() || !IsLetterIgnoringCase(text[0], keyword[0]) ||
-        !StartsWithIgnoreCase(text, keyword)) {
-      continue;
-    }
+  for (const uint8_t row : CommandRowsBeginningWith(text[0])) {
+    const std::string_view keyword = table[row].keyword;
+    if (!StartsWithIgnoreCase(text, keyword)) continue;
     const char after = Peek(text, static_cast<int>(keyword.size()));
     if (after != ' ' && after != '\0') continue;
     *keyword_end = pos + static_cast<int>(keyword.size());
-    return static_cast<int>(i) + 1;
+    return row + 1;
   }
   return 0;
 }
