@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "interp/expression_pieces.h"
 #include "interp/expressions.h"
 #include "interp/line_chars.h"
 #include "interp/machine.h"
@@ -19,29 +20,6 @@ namespace brisquel {
 
 namespace {
 
-// Keeps the value from `base` on within 255 bytes, on a character boundary.
-void CutValue(std::string* out, size_t base) {
-  const std::string_view value(out->data() + base, out->size() - base);
-  if (value.size() > kMaxTextBytes) {
-    out->resize(base + CutUtf8(value, kMaxTextBytes).size());
-  }
-}
-
-// "..." with "" standing for one quote; an unclosed literal runs to the end
-// of the line.
-int AppendLiteral(std::string_view line, int pos, std::string* out) {
-  int at = pos + 1;
-  while (!AtEnd(line, at)) {
-    if (line[at] == '"') {
-      if (Peek(line, at + 1) != '"') return NextArgOffset(line, at + 1);
-      ++at;
-    }
-    out->push_back(line[at]);
-    ++at;
-  }
-  return kEndOfLine;
-}
-
 // $#A, $![5]: the operand after the $ written as a signed decimal number.
 int AppendNumberText(Machine& machine, std::string_view line, int pos,
                      std::string* out) {
@@ -49,9 +27,7 @@ int AppendNumberText(Machine& machine, std::string_view line, int pos,
   int width = 0;
   const int result = ReadOperand(machine, line, pos + 1, &value, &width);
   if (result > kEndOfLine) return result;
-  char digits[16];
-  const int length = std::snprintf(digits, sizeof digits, "%" PRId32, value);
-  out->append(digits, static_cast<size_t>(length));
+  AppendDecimal(value, out);
   return result;
 }
 
@@ -118,7 +94,7 @@ int AppendKeyword(Machine& machine, std::string_view line, int pos,
 int AppendForm(Machine& machine, std::string_view line, int pos,
                std::string* out) {
   const char c = Peek(line, pos);
-  if (c == '"') return AppendLiteral(line, pos, out);
+  if (c == '"') return AppendQuotedLiteral(line, pos, out);
   if (c == '$') {
     const char after = Peek(line, pos + 1);
     if (after == '#' || after == '!') {
@@ -147,11 +123,39 @@ int AppendJoin(Machine& machine, std::string_view line, int result, size_t base,
     out->resize(left_end);
     next = right;
   }
-  CutValue(out, base);
+  CutTextValue(out, base);
   return next;
 }
 
 }  // namespace
+
+void CutTextValue(std::string* out, size_t base) {
+  const std::string_view value(out->data() + base, out->size() - base);
+  if (value.size() > kMaxTextBytes) {
+    out->resize(base + CutUtf8(value, kMaxTextBytes).size());
+  }
+}
+
+// "..." with "" standing for one quote; an unclosed literal runs to the end
+// of the line.
+int AppendQuotedLiteral(std::string_view line, int pos, std::string* out) {
+  int at = pos + 1;
+  while (!AtEnd(line, at)) {
+    if (line[at] == '"') {
+      if (Peek(line, at + 1) != '"') return NextArgOffset(line, at + 1);
+      ++at;
+    }
+    out->push_back(line[at]);
+    ++at;
+  }
+  return kEndOfLine;
+}
+
+void AppendDecimal(int32_t value, std::string* out) {
+  char digits[16];
+  const int length = std::snprintf(digits, sizeof digits, "%" PRId32, value);
+  out->append(digits, static_cast<size_t>(length));
+}
 
 int AppendStringExpression(Machine& machine, std::string_view line, int pos,
                            std::string* out) {
@@ -159,7 +163,7 @@ int AppendStringExpression(Machine& machine, std::string_view line, int pos,
   const size_t base = out->size();
   const int result = AppendForm(machine, line, pos, out);
   if (result > kEndOfLine) return result;
-  CutValue(out, base);
+  CutTextValue(out, base);
   return AppendJoin(machine, line, result, base, out);
 }
 

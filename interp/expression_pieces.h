@@ -1,0 +1,39 @@
+// The pieces of the scanners and evaluators that depend on the text alone,
+// shared by the plain parse and by compiled lines so that both read a line
+// the same way.
+#ifndef BRISQUEL_INTERP_EXPRESSION_PIECES_H_
+#define BRISQUEL_INTERP_EXPRESSION_PIECES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace brisquel {
+
+// The VariableType a prefix character stands for (# $ @ !), else 0.
+uint16_t VariablePrefixType(char c);
+// An index expression's value brought into 0..999; a negative value counts
+// back from the end of the array (-1 is element 999).
+uint16_t ArrayIndexOf(int32_t value);
+
+bool IsAdditiveOperator(char c);
+bool IsMultiplicativeOperator(char c);
+// `left op right` in 32-bit two's complement. REQUIRES: no zero divisor.
+int32_t ApplyOperator(char op, int32_t left, int32_t right);
+
+// The decimal literal at `pos`: its value (wrapping modulo 2^32) and the
+// next-argument offset.
+int ReadDecimalLiteral(std::string_view line, int pos, int32_t* value);
+
+// The quoted literal at `pos` appended to `out`; returns the next-argument
+// offset, or 256 when the literal runs to the end of the line.
+int AppendQuotedLiteral(std::string_view line, int pos, std::string* out);
+// `value` as a signed decimal number.
+void AppendDecimal(int32_t value, std::string* out);
+// Keeps the value from `base` on within 255 bytes, on a character boundary.
+void CutTextValue(std::string* out, size_t base);
+
+}  // namespace brisquel
+
+#endif  // BRISQUEL_INTERP_EXPRESSION_PIECES_H_
