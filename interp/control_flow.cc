@@ -140,6 +140,7 @@ ResultCode CallCommand(Machine& machine, Statement& statement) {
                                              : Windows1252ToUtf8(file.bytes);
   std::string document(CutUtf8(name, kMaxDocumentName));
   machine.script.ReplaceText(text, document, file.full_path);
+  machine.ScriptReplaced();
   machine.host.desktop.SetMainWindowTitle("Brisquel - " + document);
 
   machine.runner.nextLine = 0;
@@ -149,6 +150,7 @@ ResultCode CallCommand(Machine& machine, Statement& statement) {
 }
 
 int FindLabel(Machine& machine, std::string_view name) {
+  if (machine.compiled) return machine.compiled->FindLabel(name);
   for (int i = 0; i < machine.runner.lineCount; ++i) {
     std::string line = ReadScriptLine(machine, i);
     size_t start = line.find_first_not_of(' ');
@@ -159,6 +161,7 @@ int FindLabel(Machine& machine, std::string_view name) {
 }
 
 int FindMatchingNext(Machine& machine, int from) {
+  if (machine.compiled) return machine.compiled->FindMatchingNext(from);
   int count = machine.runner.lineCount;
   for (int i = from < 0 ? 0 : from; i < count; ++i) {
     if (MatchCommandKeyword(ReadScriptLine(machine, i)) == cmd::kNext) {

@@ -24,29 +24,6 @@ int ReadFactor(Machine& machine, std::string_view line, int pos,
 
 }  // namespace
 
-bool IsAdditiveOperator(char c) {
-  return c == '+' || c == '-';
-}
-bool IsMultiplicativeOperator(char c) {
-  return c == '*' || c == '/' || c == '%';
-}
-
-// Sums, differences and products wrap modulo 2^32; division truncates towards
-// zero and the remainder takes the dividend's sign. The caller has refused a
-// zero divisor.
-int32_t ApplyOperator(char op, int32_t left, int32_t right) {
-  const uint32_t a = static_cast<uint32_t>(left);
-  const uint32_t b = static_cast<uint32_t>(right);
-  switch (op) {
-    case '+': return static_cast<int32_t>(a + b);
-    case '-': return static_cast<int32_t>(a - b);
-    case '*': return static_cast<int32_t>(a * b);
-    // -2147483648 / -1 wraps to itself instead of trapping.
-    case '/': return right == -1 ? static_cast<int32_t>(0u - a) : left / right;
-    default: return right == -1 ? 0 : left % right;
-  }
-}
-
 // expression := term { (+|-) term }; term := factor { (*|/|%) factor };
 // factor := ( expression [)] | operand. One left-to-right pass keeps a running
 // sum and the product pending before the next additive operator.

@@ -17,10 +17,28 @@ uint16_t VariablePrefixType(char c);
 // back from the end of the array (-1 is element 999).
 uint16_t ArrayIndexOf(int32_t value);
 
-bool IsAdditiveOperator(char c);
-bool IsMultiplicativeOperator(char c);
-// `left op right` in 32-bit two's complement. REQUIRES: no zero divisor.
-int32_t ApplyOperator(char op, int32_t left, int32_t right);
+inline bool IsAdditiveOperator(char c) {
+  return c == '+' || c == '-';
+}
+inline bool IsMultiplicativeOperator(char c) {
+  return c == '*' || c == '/' || c == '%';
+}
+
+// `left op right` in 32-bit two's complement: sums, differences and
+// products wrap modulo 2^32; division truncates towards zero and the
+// remainder takes the dividend's sign. REQUIRES: no zero divisor.
+inline int32_t ApplyOperator(char op, int32_t left, int32_t right) {
+  const uint32_t a = static_cast<uint32_t>(left);
+  const uint32_t b = static_cast<uint32_t>(right);
+  switch (op) {
+    case '+': return static_cast<int32_t>(a + b);
+    case '-': return static_cast<int32_t>(a - b);
+    case '*': return static_cast<int32_t>(a * b);
+    // -2147483648 / -1 wraps to itself instead of trapping.
+    case '/': return right == -1 ? static_cast<int32_t>(0u - a) : left / right;
+    default: return right == -1 ? 0 : left % right;
+  }
+}
 
 // The decimal literal at `pos`: its value (wrapping modulo 2^32) and the
 // next-argument offset.

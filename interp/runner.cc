@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/dialogs.h"
+#include "interp/compiled_script.h"
 #include "interp/dispatch.h"
 #include "interp/machine.h"
 #include "interp/parser.h"
@@ -38,18 +39,24 @@ void StartJob(Machine& machine) {
   machine.vars.ClearVariables();
 
   RunnerState& runner = machine.runner;
-  runner.breakSnapshot = machine.host.break_key.State();
+  runner.breakEvents = machine.host.break_key.ChangeCounter();
+  runner.breakSnapshot = machine.ReadBreakKey();
   // errorLine and errorCode stay: ERRLINE and ERRVAL report the last trapped
   // error also in later jobs.
   machine.trap.trapLine = 0;
   machine.trap.suspendedTrapLine = 0;
   runner.nextLine = 0;
   runner.lineCount = machine.script.LineCount();
+  machine.compiled = machine.compileLines
+                         ? std::make_unique<CompiledScript>(machine.script)
+                         : nullptr;
   runner.running = true;
   runner.jobEnd = JobEnd::kCompleted;
 }
 
 void FinishJob(Machine& machine) {
+  machine.compiled.reset();
+  machine.replacedScript.reset();
   machine.vars.ReleaseStrings();
   machine.host.trace.SetLine(0);
   Desktop& desktop = machine.host.desktop;
@@ -133,12 +140,19 @@ bool IsParseSuccess(ResultCode code) {
   return code == kSuccess || code == kAssignmentDone || code == kSkippedLine;
 }
 
-ResultCode ParseAndDispatch(Machine& machine, std::string_view line,
-                            bool* broken) {
+// Line `index`, parsed from its compiled form or from its text.
+ResultCode ParseLine(Machine& machine, int index, Statement* statement) {
+  if (machine.compiled) {
+    return machine.compiled->Line(index).ParseStatement(machine, 0, statement);
+  }
+  return ParseStatement(machine, ReadScriptLine(machine, index), 0, statement);
+}
+
+ResultCode ParseAndDispatch(Machine& machine, int index, bool* broken) {
   Statement& statement = machine.statement;
   statement.command = 0;
   statement.argCount = 0;
-  ResultCode parsed = ParseStatement(machine, line, 0, &statement);
+  ResultCode parsed = ParseLine(machine, index, &statement);
   if (machine.BreakPressed()) {
     *broken = true;
     return kUserBreak;
@@ -151,16 +165,18 @@ ResultCode ParseAndDispatch(Machine& machine, std::string_view line,
 
 Step RunLine(Machine& machine) {
   RunnerState& runner = machine.runner;
-  std::string line = ReadScriptLine(machine, runner.nextLine);
+  const int index = runner.nextLine;
   ++runner.nextLine;
   machine.host.trace.SetLine(runner.nextLine);
 
   bool broken_after_parse = false;
-  ResultCode result = ParseAndDispatch(machine, line, &broken_after_parse);
+  ResultCode result = ParseAndDispatch(machine, index, &broken_after_parse);
   // The first argCount slots hold what this line added, successful or not
   // (a failed parse leaves the arguments it had read).
   ReleaseArguments(machine, machine.statement);
   machine.statement.argCount = 0;
+  // The line that called another script has ended; its own is done with.
+  if (machine.replacedScript) machine.replacedScript.reset();
   if (broken_after_parse) {
     Abort(machine, JobEnd::kUserBreak);
     return Step::kStop;

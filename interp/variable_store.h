@@ -29,6 +29,9 @@ class VariableStore {
   // types read 0 and ignore writes.
   int32_t ReadNumber(uint16_t type, uint16_t index) const;
   void WriteNumber(uint16_t type, uint16_t index, int32_t value);
+  // The same for a scalar whose type the caller knows. REQUIRES: index < 26.
+  int32_t ReadInteger(uint16_t index) const { return integers_[index]; }
+  int32_t ReadLong(uint16_t index) const { return longs_[index]; }
 
   // Handles (types 3 and 16387).
   uint16_t ReadHandle(uint16_t type, uint16_t index) const;
