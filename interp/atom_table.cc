@@ -1,19 +1,63 @@
 #include "interp/atom_table.h"
 
+#include <functional>
+
 #include "interp/statement.h"
 
 namespace brisquel {
 
+namespace {
+
+size_t HashOf(std::string_view text) {
+  return std::hash<std::string_view>{}(text);
+}
+
+}  // namespace
+
 AtomTable::AtomTable(size_t capacity) : capacity_(capacity) {
   if (capacity_ > 0xFFFF) capacity_ = 0xFFFF;
+  // At most half full, so that probes stay short.
+  size_t slots = 16;
+  while (slots < 2 * capacity_) slots *= 2;
+  slots_.assign(slots, 0);
+}
+
+size_t AtomTable::FindSlot(std::string_view text, size_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const Atom atom = slots_[slot];
+    if (atom == 0) return slot;
+    const Entry& entry = entries_[atom - 1];
+    if (entry.hash == hash && entry.text == text) return slot;
+  }
+}
+
+// Moves later members of the probe run back into the gap, so that every
+// atom stays reachable from its home slot without markers for the removed.
+void AtomTable::Unindex(size_t slot) {
+  const size_t mask = slots_.size() - 1;
+  slots_[slot] = 0;
+  for (size_t next = (slot + 1) & mask; slots_[next] != 0;
+       next = (next + 1) & mask) {
+    const size_t home = entries_[slots_[next] - 1].hash & mask;
+    // The entry may move into the gap unless its home lies after the gap,
+    // up to and including where it stands (cyclically).
+    const bool stays = slot <= next ? (slot < home && home <= next)
+                                    : (slot < home || home <= next);
+    if (stays) continue;
+    slots_[slot] = slots_[next];
+    slots_[next] = 0;
+    slot = next;
+  }
 }
 
 Atom AtomTable::Add(std::string_view text) {
   if (text.empty() || text.size() > kMaxTextBytes) return 0;
-  std::string key(text);
-  if (auto it = by_text_.find(key); it != by_text_.end()) {
-    ++entries_[it->second - 1].references;
-    return it->second;
+  const size_t hash = HashOf(text);
+  const size_t slot = FindSlot(text, hash);
+  if (slots_[slot] != 0) {
+    ++entries_[slots_[slot] - 1].references;
+    return slots_[slot];
   }
   Atom atom;
   if (!free_.empty()) {
@@ -26,9 +70,11 @@ Atom AtomTable::Add(std::string_view text) {
     return 0;
   }
   Entry& entry = entries_[atom - 1];
-  entry.text = key;
+  entry.text.assign(text);
   entry.references = 1;
-  by_text_.emplace(std::move(key), atom);
+  entry.hash = hash;
+  slots_[slot] = atom;
+  ++live_;
   return atom;
 }
 
@@ -44,9 +90,10 @@ void AtomTable::Delete(Atom atom) {
   Entry& entry = entries_[atom - 1];
   if (entry.references == 0) return;
   if (--entry.references > 0) return;
-  by_text_.erase(entry.text);
-  entry.text.clear();
+  Unindex(FindSlot(entry.text, entry.hash));
+  entry.text.clear();  // keeps its buffer for the next text
   free_.push_back(atom);
+  --live_;
 }
 
 uint32_t AtomTable::References(Atom atom) const {

@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace brisquel {
 
 using Atom = uint16_t;
 
+// Texts are found through an open-addressing index over the entries, and a
+// freed entry keeps its buffer for the next text, so adding and deleting
+// texts of a size seen before allocates nothing.
 class AtomTable {
  public:
   // Room for this many distinct texts at once; further adds fail with 0.
@@ -29,18 +31,25 @@ class AtomTable {
   // Drops one reference; the text goes with its last one. 0 is ignored.
   void Delete(Atom atom);
 
-  size_t size() const { return by_text_.size(); }
+  size_t size() const { return live_; }
   uint32_t References(Atom atom) const;
 
  private:
   struct Entry {
     std::string text;
     uint32_t references = 0;
+    size_t hash = 0;
   };
+  // The index slot that holds `text`'s atom, or the empty slot where it
+  // would go.
+  size_t FindSlot(std::string_view text, size_t hash) const;
+  void Unindex(size_t slot);
+
   size_t capacity_;
   std::vector<Entry> entries_;  // index = atom - 1
   std::vector<Atom> free_;
-  std::unordered_map<std::string, Atom> by_text_;
+  std::vector<Atom> slots_;  // 0 = empty; a power of two, at least twice the capacity
+  size_t live_ = 0;
 };
 
 }  // namespace brisquel
