@@ -49,6 +49,17 @@ class VariableStore {
   ResultCode StoreStringResult(uint16_t type, uint16_t index,
                                std::string_view text);
 
+  // Every slot alike, texts compared by atom: for two stores whose atom
+  // tables went through the same adds and deletes.
+  bool SameSlotsAs(const VariableStore& other) const {
+    return integers_ == other.integers_ && longs_ == other.longs_ &&
+           strings_ == other.strings_ && handles_ == other.handles_ &&
+           integer_array_ == other.integer_array_ &&
+           long_array_ == other.long_array_ &&
+           string_array_ == other.string_array_ &&
+           handle_array_ == other.handle_array_;
+  }
+
  private:
   AtomTable& atoms_;
   std::array<int16_t, kScalarCount> integers_{};
