@@ -41,6 +41,14 @@ ResultCode ReadLoopNumbers(const Statement& statement, ForEntry* entry) {
   return kSuccess;
 }
 
+// An integer variable holds only 16 bits: it would wrap round before it
+// passed an end beyond them, and could not take such a start.
+bool FitsLoopVariable(const ForEntry& entry) {
+  const uint16_t type = entry.varType & ~var_type::kArrayFlag;
+  auto fits = [](int32_t value) { return value >= -32768 && value <= 32767; };
+  return type != var_type::kInteger || (fits(entry.start) && fits(entry.end));
+}
+
 bool EntersLoop(const ForEntry& entry) {
   if (entry.step > 0) return entry.start <= entry.end;
   if (entry.step < 0) return entry.start >= entry.end;
@@ -84,6 +92,7 @@ ResultCode ForCommand(Machine& machine, Statement& statement) {
   if (ResultCode code = ReadLoopNumbers(statement, &entry); code != kSuccess) {
     return code;
   }
+  if (!FitsLoopVariable(entry)) return kOverflow;
   if (!EntersLoop(entry)) return LeaveLoop(machine);
   stack.entries[++stack.top] = entry;
   machine.vars.WriteNumber(entry.varType, entry.varIndex, entry.start);

@@ -32,6 +32,8 @@ struct RunnerState {
   // that line's 1-based number. lineCount + 1 ends the job.
   int nextLine = 0;
   int lineCount = 0;
+  // The 1-based number of the line being run, whatever it does to nextLine.
+  int currentLine = 0;
   uint16_t breakSnapshot = 0;
   // The Break key's change counter (null when it has none) and its value
   // when the key was last asked.

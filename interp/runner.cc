@@ -113,7 +113,7 @@ void ReportFatalError(Machine& machine, ResultCode code) {
   Abort(machine, JobEnd::kAborted);
 }
 
-void ReportCommandError(Machine& machine, ResultCode code) {
+void ReportCommandFailure(Machine& machine, ResultCode code) {
   if (TrapError(machine, code)) return;
   // A nested IF command that failed to parse is reported with its parse
   // message, so "Unknown command" and the like reach the user; any other
@@ -129,6 +129,17 @@ void ReportCommandError(Machine& machine, ResultCode code) {
   text += " on line " + std::to_string(machine.runner.nextLine) +
           ".  Continue with next line?";
   AskToContinue(machine, text, kErrorCaption, mb::kYesNo);
+}
+
+// A line that failed after ending the job (a STOP whose box could not be
+// shown) is reported on its own line, and the job ends all the same: neither
+// a Yes nor a trap takes it up again.
+void ReportCommandError(Machine& machine, ResultCode code) {
+  RunnerState& runner = machine.runner;
+  const bool ended_by_line = runner.nextLine > runner.lineCount;
+  if (ended_by_line) runner.nextLine = runner.currentLine;
+  ReportCommandFailure(machine, code);
+  if (ended_by_line) machine.EndJob();
 }
 
 void ReportUserBreak(Machine& machine) {
@@ -167,6 +178,7 @@ Step RunLine(Machine& machine) {
   RunnerState& runner = machine.runner;
   const int index = runner.nextLine;
   ++runner.nextLine;
+  runner.currentLine = runner.nextLine;
   machine.host.trace.SetLine(runner.nextLine);
 
   bool broken_after_parse = false;
