@@ -20,6 +20,7 @@ AtomTable::AtomTable(size_t capacity) : capacity_(capacity) {
   size_t slots = 16;
   while (slots < 2 * capacity_) slots *= 2;
   slots_.assign(slots, 0);
+  idle_.assign(capacity_ == 0 ? 1 : capacity_, 0);
 }
 
 size_t AtomTable::FindSlot(std::string_view text, size_t hash) const {
@@ -51,18 +52,37 @@ void AtomTable::Unindex(size_t slot) {
   }
 }
 
+Atom AtomTable::Revive(Atom atom) {
+  Entry& entry = entries_[atom - 1];
+  if (entry.references++ == 0) ++live_;
+  return atom;
+}
+
+Atom AtomTable::ReclaimIdle() {
+  while (idle_count_ > 0) {
+    const Atom atom = idle_[idle_first_];
+    idle_first_ = (idle_first_ + 1) % idle_.size();
+    --idle_count_;
+    Entry& entry = entries_[atom - 1];
+    entry.listed_idle = false;
+    // Entries used again since they were listed stay where they are.
+    if (entry.references != 0) continue;
+    Unindex(FindSlot(entry.text, entry.hash));
+    entry.text.clear();  // keeps its buffer for the next text
+    return atom;
+  }
+  return 0;
+}
+
 Atom AtomTable::Add(std::string_view text) {
   if (text.empty() || text.size() > kMaxTextBytes) return 0;
   const size_t hash = HashOf(text);
-  const size_t slot = FindSlot(text, hash);
-  if (slots_[slot] != 0) {
-    ++entries_[slots_[slot] - 1].references;
-    return slots_[slot];
-  }
-  Atom atom;
-  if (!free_.empty()) {
-    atom = free_.back();
-    free_.pop_back();
+  size_t slot = FindSlot(text, hash);
+  if (slots_[slot] != 0) return Revive(slots_[slot]);
+  Atom atom = ReclaimIdle();
+  if (atom != 0) {
+    // Taking an entry out of the index may have moved the free slot.
+    slot = FindSlot(text, hash);
   } else if (entries_.size() < capacity_) {
     entries_.emplace_back();
     atom = static_cast<Atom>(entries_.size());
@@ -78,6 +98,15 @@ Atom AtomTable::Add(std::string_view text) {
   return atom;
 }
 
+Atom AtomTable::Add(std::string_view text, Atom* hint) {
+  if (*hint != 0 && *hint <= entries_.size() &&
+      entries_[*hint - 1].text == text && !text.empty()) {
+    return Revive(*hint);
+  }
+  *hint = Add(text);
+  return *hint;
+}
+
 std::string_view AtomTable::Name(Atom atom) const {
   if (atom == 0 || atom > entries_.size()) return {};
   const Entry& entry = entries_[atom - 1];
@@ -90,10 +119,12 @@ void AtomTable::Delete(Atom atom) {
   Entry& entry = entries_[atom - 1];
   if (entry.references == 0) return;
   if (--entry.references > 0) return;
-  Unindex(FindSlot(entry.text, entry.hash));
-  entry.text.clear();  // keeps its buffer for the next text
-  free_.push_back(atom);
   --live_;
+  if (!entry.listed_idle) {
+    entry.listed_idle = true;
+    idle_[(idle_first_ + idle_count_) % idle_.size()] = atom;
+    ++idle_count_;
+  }
 }
 
 uint32_t AtomTable::References(Atom atom) const {

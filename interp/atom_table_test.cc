@@ -10,16 +10,21 @@ namespace brisquel {
 namespace {
 
 // Adds and deletes at random against a plain map, in a small table so that
-// probe runs wrap round the index and removals move atoms about in it.
+// probe runs wrap round the index, idle texts are taken over and removals
+// move atoms about in the index.
 TEST(AtomTableTest, AgreesWithAPlainMapThroughManyAddsAndDeletes) {
   constexpr size_t kCapacity = 40;
   AtomTable atoms(kCapacity);
   std::map<std::string, std::pair<Atom, uint32_t>> model;
+  std::map<std::string, Atom> hints;
   std::mt19937 random(12345);
   for (int round = 0; round < 20000; ++round) {
     const std::string text = "t" + std::to_string(random() % 60);
     if (random() % 2 == 0) {
-      const Atom atom = atoms.Add(text);
+      // Half of the adds try the atom the text had before, which may have
+      // gone to another text meanwhile.
+      const Atom atom =
+          random() % 2 == 0 ? atoms.Add(text) : atoms.Add(text, &hints[text]);
       auto it = model.find(text);
       if (it != model.end()) {
         ASSERT_EQ(atom, it->second.first) << text;

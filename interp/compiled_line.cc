@@ -38,7 +38,7 @@ int ArgumentNode::Read(Evaluation& ev, Statement* statement, int j,
     scratch->clear();
     const int result = text->Append(ev, scratch);
     if (result <= kEndOfLine) {
-      const Atom atom = machine.atoms.Add(*scratch);
+      const Atom atom = machine.atoms.Add(*scratch, &text_atom_);
       if (atom == 0 && !scratch->empty()) return kOutOfMemory;
       statement->argKind[j] = ArgumentKind::kString;
       statement->argValue[j] = atom;
@@ -64,7 +64,7 @@ int ArgumentNode::Read(Evaluation& ev, Statement* statement, int j,
     statement->argValue[j] = machine.vars.ReadHandle(ref.type, ref.index);
     return ref_result;
   }
-  const Atom atom = machine.atoms.Add(word_);
+  const Atom atom = machine.atoms.Add(word_, &word_atom_);
   if (atom == 0 && !word_.empty()) return kOutOfMemory;
   statement->argKind[j] = ArgumentKind::kBareWord;
   statement->argValue[j] = atom;

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interp/atom_table.h"
 #include "interp/numeric_keywords.h"
 #include "interp/result_code.h"
 #include "interp/scanner.h"
@@ -262,6 +263,9 @@ class ArgumentNode final : public Node {
   int pos_;
   std::string_view word_;  // the bare word, when it is read as one
   int word_next_ = 0;
+  // The atoms the text and the word had last time, tried first.
+  Atom text_atom_ = 0;
+  Atom word_atom_ = 0;
   Link<VariableNode> variable_;
   Link<StringNode> text_;
   Link<NumberNode> number_;

@@ -2,8 +2,7 @@
 // string keyword, optionally joined by & to a further string expression.
 // Values are built in place at the end of one buffer, so joins and nested
 // keywords need no buffers of their own.
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
 #include <string>
 
 #include "interp/expression_pieces.h"
@@ -129,11 +128,9 @@ int AppendJoin(Machine& machine, std::string_view line, int result, size_t base,
 
 }  // namespace
 
-void CutTextValue(std::string* out, size_t base) {
+void CutLongTextValue(std::string* out, size_t base) {
   const std::string_view value(out->data() + base, out->size() - base);
-  if (value.size() > kMaxTextBytes) {
-    out->resize(base + CutUtf8(value, kMaxTextBytes).size());
-  }
+  out->resize(base + CutUtf8(value, kMaxTextBytes).size());
 }
 
 // "..." with "" standing for one quote; an unclosed literal runs to the end
@@ -153,8 +150,8 @@ int AppendQuotedLiteral(std::string_view line, int pos, std::string* out) {
 
 void AppendDecimal(int32_t value, std::string* out) {
   char digits[16];
-  const int length = std::snprintf(digits, sizeof digits, "%" PRId32, value);
-  out->append(digits, static_cast<size_t>(length));
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  out->append(digits, written.ptr);
 }
 
 int AppendStringExpression(Machine& machine, std::string_view line, int pos,

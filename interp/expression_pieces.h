@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "interp/statement.h"
+
 namespace brisquel {
 
 // The VariableType a prefix character stands for (# $ @ !), else 0.
@@ -50,7 +52,10 @@ int AppendQuotedLiteral(std::string_view line, int pos, std::string* out);
 // `value` as a signed decimal number.
 void AppendDecimal(int32_t value, std::string* out);
 // Keeps the value from `base` on within 255 bytes, on a character boundary.
-void CutTextValue(std::string* out, size_t base);
+void CutLongTextValue(std::string* out, size_t base);
+inline void CutTextValue(std::string* out, size_t base) {
+  if (out->size() - base > kMaxTextBytes) CutLongTextValue(out, base);
+}
 
 }  // namespace brisquel
 

@@ -123,6 +123,8 @@ void SimDesktop::Schedule(Scheduled entry) {
 }
 
 void SimDesktop::RunSchedule() {
+  // Called at every poll, that is at every script line.
+  if (schedule_.empty()) return;
   uint64_t now = clock_.Elapsed();
   auto not_due = [now](const Scheduled& entry) { return entry.due > now; };
   auto split =
