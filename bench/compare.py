@@ -17,7 +17,6 @@ integer loop against python3's. Run through bench/compare.sh.
 import argparse
 import os
 import random
-import resource
 import shutil
 import statistics
 import subprocess
@@ -84,23 +83,41 @@ RESULTS = {
                 "bash": "echo $a\n"},
 }
 
+# The command-line entry built without the editor (no Qt library mapped),
+# measured beside the real program for start-up and memory.
+HEADLESS = "headless"
+
 EXTENSIONS = {"brisquel": ".bsq", "python3": ".py", "lua5.4": ".lua",
               "perl": ".pl", "bash": ".sh"}
 
 # ------------------------------------------------------------ running
 
 
-def run(argv, cwd, stdout=subprocess.DEVNULL):
-    """Wall seconds and peak resident kilobytes of one run of `argv`."""
+DEVNULL = os.open(os.devnull, os.O_RDWR)
+TIME = "/usr/bin/time"  # GNU time, for the peak memory of one run
+
+
+def run(argv, cwd, memory=False):
+    """Wall seconds of one run of `argv`, and its peak resident kilobytes
+    when `memory` is asked for. The peak comes from GNU time: what wait4
+    reports for a child of this interpreter counts the interpreter's own
+    pages, which a child shares until it execs."""
+    if memory:
+        report = os.path.join(cwd, "peak.txt")
+        argv = [TIME, "-f", "%M", "-o", report] + argv
+    actions = [(os.POSIX_SPAWN_DUP2, DEVNULL, fd) for fd in (0, 1, 2)]
     start = time.perf_counter()
-    child = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.DEVNULL,
-                             stdout=stdout, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
+    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=actions)
+    _, status = os.waitpid(pid, 0)
     seconds = time.perf_counter() - start
-    child.returncode = os.waitstatus_to_exitcode(status)
-    if child.returncode != 0:
-        sys.exit(f"compare: {' '.join(argv)} failed ({child.returncode})")
-    return seconds, usage.ru_maxrss
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        sys.exit(f"compare: {' '.join(argv)} failed ({code})")
+    kilobytes = 0
+    if memory:
+        with open(report) as text:
+            kilobytes = int(text.read().split()[-1])
+    return seconds, kilobytes
 
 
 def output_of(argv, cwd):
@@ -114,6 +131,8 @@ class Bench:
         self.args = args
         self.work = tempfile.mkdtemp(prefix="brisquel-compare-")
         self.brisquel = os.path.abspath(args.brisquel)
+        self.headless = (os.path.abspath(args.headless_binary)
+                         if args.headless_binary else None)
         self.peers = {
             "python3": find_program("python3", ["/usr/bin/python3"]),
             "lua5.4": find_program("lua5.4", ["/usr/bin/lua5.4"]),
@@ -123,11 +142,14 @@ class Bench:
             "cp": find_program("cp", ["/usr/bin/cp", "/bin/cp"]),
             "cmp": find_program("cmp", ["/usr/bin/cmp"]),
         }
+        if not os.access(TIME, os.X_OK):
+            sys.exit(f"compare: {TIME} is missing (bash tools/install-deps.sh)")
         # Brisquel's config and temporary files stay inside the work area.
         os.environ["HOME"] = self.work
         os.environ["XDG_CONFIG_HOME"] = os.path.join(self.work, "config")
         os.environ.pop("DISPLAY", None)
         self.passes = {p: args.passes for p in LOOPS["integer"]}
+        self.passes[HEADLESS] = args.passes
         # bash takes microseconds a pass: fewer passes, compared per pass.
         self.passes["bash"] = max(1, args.passes // args.bash_divisor)
 
@@ -139,15 +161,20 @@ class Bench:
             out.write(text)
         return self.path(name)
 
+    def binary(self, program):
+        return self.headless if program == HEADLESS else self.brisquel
+
     def loop_argv(self, loop, program, check=False):
-        source = LOOPS[loop][program].replace("{N}", str(self.passes[program]))
+        language = "brisquel" if program == HEADLESS else program
+        source = LOOPS[loop][language].replace("{N}",
+                                              str(self.passes[language]))
         if check:
-            source += RESULTS[loop][program]
-        name = f"{loop}{'-check' if check else ''}{EXTENSIONS[program]}"
+            source += RESULTS[loop][language]
+        name = f"{loop}{'-check' if check else ''}{EXTENSIONS[language]}"
         script = self.write(name, source)
-        if program == "brisquel":
+        if language == "brisquel":
             answers = self.write("ok.answers", "OK\n")
-            return [self.brisquel, "--headless", f"--answers={answers}",
+            return [self.binary(program), "--headless", f"--answers={answers}",
                     script]
         return [self.peers[program], script]
 
@@ -188,8 +215,9 @@ class Bench:
         self.write("copy-large.bsq", 'Copy "large.bin" "dst"\r\n')
 
     def copy_argv(self, work, program):
-        if program == "brisquel":
-            return [self.brisquel, "--headless", self.path(f"copy-{work}.bsq")]
+        if program in ("brisquel", HEADLESS):
+            return [self.binary(program), "--headless",
+                    self.path(f"copy-{work}.bsq")]
         if work == "small":
             return ([self.peers["cp"], "--"] +
                     [os.path.join("small", n) for n in self.small_names] +
@@ -219,8 +247,9 @@ class Bench:
     # -------------------------------------------------------- start-up
 
     def startup_argv(self, program):
-        if program == "brisquel":
-            return [self.brisquel, "--headless", self.write("empty.bsq", "")]
+        if program in ("brisquel", HEADLESS):
+            return [self.binary(program), "--headless",
+                    self.write("empty.bsq", "")]
         if program == "lua5.4":
             return [self.peers["lua5.4"], "-e", ""]
         return [self.peers["true"]]
@@ -237,6 +266,11 @@ class Bench:
                    for loop in LOOPS for program in LOOPS[loop]]
         entries += [("startup", "empty", p)
                     for p in ("brisquel", "true", "lua5.4")]
+        if self.headless:
+            entries += [("loop", "integer", HEADLESS),
+                        ("startup", "empty", HEADLESS)]
+            if not self.args.no_copy:
+                entries += [("copy", w, HEADLESS) for w in ("small", "large")]
         if not self.args.no_copy:
             entries += [("copy", w, p)
                         for w in ("small", "large") for p in ("brisquel", "cp")]
@@ -254,7 +288,8 @@ class Bench:
                     key = (work, program)
                     if key not in argvs:
                         argvs[key] = self.loop_argv(work, program)
-                    taken[(kind, work, program)] = run(argvs[key], self.work)
+                    taken[(kind, work, program)] = run(argvs[key], self.work,
+                                                      memory=True)
                 elif kind == "startup":
                     taken[(kind, work, program)] = (
                         self.timed_startup(program), 0)
@@ -327,6 +362,21 @@ def report(bench, results):
               r[("loop", "integer", "python3")][1] for r in results]
     ratio_row(f"peak memory of the {args.passes:,}-pass integer loop / "
               "python3's", memory, 1.0)
+    if bench.headless:
+        ratios = [r[("startup", "empty", HEADLESS)][0] /
+                  r[("startup", "empty", "lua5.4")][0] for r in results]
+        ratio_row("without the editor: empty-script start-up, time / "
+                  "`lua5.4 -e ''`'s", ratios, 2.0)
+        ratios = [r[("loop", "integer", HEADLESS)][1] /
+                  r[("loop", "integer", "python3")][1] for r in results]
+        ratio_row("without the editor: peak memory of the integer loop / "
+                  "python3's", ratios, 1.0)
+        if not args.no_copy:
+            for work, goal in (("small", 1.1), ("large", 1.0)):
+                ratios = [r[("copy", work, HEADLESS)][0] /
+                          r[("copy", work, "cp")][0] for r in results]
+                ratio_row(f"without the editor: COPY {work}, time / cp's",
+                          ratios, goal)
 
     print()
     print("\n".join(lines))
@@ -345,10 +395,10 @@ def report(bench, results):
         print(f"  {kind:8} {work:8} {program:9} {seconds:9.4f}{extra}")
 
 
-def loader_statistics(bench):
+def loader_statistics(bench, program):
     """What the dynamic loader does for an empty script: libraries mapped
     and its own share of the start-up."""
-    argv = bench.startup_argv("brisquel")
+    argv = bench.startup_argv(program)
     env = dict(os.environ, LD_DEBUG="libs")
     libs = subprocess.run(argv, cwd=bench.work, env=env, capture_output=True,
                           text=True).stderr
@@ -357,8 +407,9 @@ def loader_statistics(bench):
     stats = subprocess.run(argv, cwd=bench.work, env=env, capture_output=True,
                            text=True).stderr
     print()
-    print(f"Start-up of an empty script: {count} shared libraries initialised;"
-          " the loader's own figures (LD_DEBUG=statistics):")
+    print(f"Start-up of an empty script ({os.path.basename(argv[0])}): "
+          f"{count} shared libraries initialised; the loader's own figures "
+          "(LD_DEBUG=statistics):")
     for line in stats.splitlines():
         text = line.split(":", 1)[-1].strip()
         if text:
@@ -368,6 +419,9 @@ def loader_statistics(bench):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--brisquel", required=True)
+    parser.add_argument("--headless-binary", default=None,
+                        help="the entry built without the editor, measured "
+                             "beside it for start-up and memory")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--passes", type=int, default=10_000_000)
     parser.add_argument("--bash-divisor", type=int, default=20)
@@ -389,6 +443,7 @@ def main():
         os.sched_setaffinity(0, {cpu})
         print(f"compare: pinned to core {cpu}", file=sys.stderr)
     bench = Bench(args)
+    os.chdir(bench.work)
     try:
         print(f"compare: checking the programs agree", file=sys.stderr)
         bench.check_loops()
@@ -396,7 +451,9 @@ def main():
             bench.prepare_copies()
         results = bench.run_rounds()
         report(bench, results)
-        loader_statistics(bench)
+        loader_statistics(bench, "brisquel")
+        if bench.headless:
+            loader_statistics(bench, HEADLESS)
     finally:
         shutil.rmtree(bench.work, ignore_errors=True)
 

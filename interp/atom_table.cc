@@ -1,6 +1,6 @@
 #include "interp/atom_table.h"
 
-#include <functional>
+#include <cstdint>
 
 #include "interp/statement.h"
 
@@ -8,8 +8,17 @@ namespace brisquel {
 
 namespace {
 
+// FNV-1a, with the bits mixed at the end so that the low ones the index
+// uses depend on every byte. Texts are short: this beats a general hash.
 size_t HashOf(std::string_view text) {
-  return std::hash<std::string_view>{}(text);
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : text) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
+  return static_cast<size_t>(hash);
 }
 
 }  // namespace

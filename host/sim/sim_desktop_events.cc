@@ -55,9 +55,11 @@ const char* MdiName(MdiMessage message) {
 
 void SimDesktop::Poll() {
   clock_.Sleep(kPollMilliseconds);
-  std::vector<Posted> posted;
-  posted.swap(posted_);
-  for (const Posted& message : posted) Deliver(message);
+  if (!posted_.empty()) {
+    std::vector<Posted> posted;
+    posted.swap(posted_);
+    for (const Posted& message : posted) Deliver(message);
+  }
   RunSchedule();
 }
 
