@@ -20,8 +20,7 @@ bool IsDriveOnly(std::string_view path) {
 // unless the directory ends in one or is a drive alone ("C:NAME").
 std::string InDirectory(std::string_view directory, std::string_view name) {
   std::string joined(directory);
-  if (!joined.empty() && !IsSeparator(joined.back()) &&
-      !IsDriveOnly(joined)) {
+  if (!joined.empty() && !IsSeparator(joined.back()) && !IsDriveOnly(joined)) {
     joined += joined[0] == '/' ? '/' : '\\';
   }
   joined += name;

@@ -62,7 +62,8 @@ class AtomTable {
   std::vector<Atom> idle_;
   size_t idle_first_ = 0;
   size_t idle_count_ = 0;
-  std::vector<Atom> slots_;  // 0 = empty; a power of two, at least twice the capacity
+  std::vector<Atom>
+      slots_;  // 0 = empty; a power of two, at least twice the capacity
   size_t live_ = 0;
 };
 

@@ -125,9 +125,7 @@ int OperandNode::Read(Evaluation& ev, int32_t* value, int* width) {
         case var_type::kLongElement:
           operand = ev.machine.vars.ReadNumber(ref.type, ref.index);
           break;
-        default:
-          *width = 0;
-          return kParameterError;
+        default: *width = 0; return kParameterError;
       }
       break;
     }
@@ -249,8 +247,7 @@ int NumberNode::EvalSimple(Evaluation& ev, int32_t* value, int* width) const {
   return simple_finish_;
 }
 
-NumberNode::Step& NumberNode::StepAt(size_t k, int at,
-                                     std::string_view text) {
+NumberNode::Step& NumberNode::StepAt(size_t k, int at, std::string_view text) {
   if (k == steps_.size()) steps_.emplace_back();
   Step& step = steps_[k];
   if (step.at != at) {
@@ -276,12 +273,11 @@ int NumberNode::Eval(Evaluation& ev, int32_t* value, int* width) {
     int operand_width = 0;
     // The factor's own evaluation never reaches this node, so `step` stays
     // where it is.
-    const int result =
-        step->parenthesised
-            ? step->inner.At(ev.pool, step->factor + 1)
-                  ->Eval(ev, &operand, &operand_width)
-            : step->operand.At(ev.pool, step->factor)
-                  ->Read(ev, &operand, &operand_width);
+    const int result = step->parenthesised
+                           ? step->inner.At(ev.pool, step->factor + 1)
+                                 ->Eval(ev, &operand, &operand_width)
+                           : step->operand.At(ev.pool, step->factor)
+                                 ->Read(ev, &operand, &operand_width);
     if (result > kEndOfLine) return result;
     if (result != step->end) {
       step->end = result;
@@ -382,7 +378,8 @@ int StringNode::AppendForm(Evaluation& ev, std::string* out) {
     case Form::kNumberText: {
       int32_t value = 0;
       int width = 0;
-      const int result = number_.At(ev.pool, pos_ + 1)->Read(ev, &value, &width);
+      const int result =
+          number_.At(ev.pool, pos_ + 1)->Read(ev, &value, &width);
       if (result > kEndOfLine) return result;
       AppendDecimal(value, out);
       return result;
@@ -424,8 +421,8 @@ int StringNode::AppendKeyword(Evaluation& ev, std::string* out) {
       for (int k = 0; k < keyword_->numbers_after_text(); ++k) {
         if (result == kEndOfLine) return kParameterError;
         int32_t number = 0;
-        result = keyword_numbers_[k].At(ev.pool, result)->Eval(ev, &number,
-                                                               &width);
+        result =
+            keyword_numbers_[k].At(ev.pool, result)->Eval(ev, &number, &width);
         if (result > kEndOfLine) return kParameterError;
         numbers[k] = static_cast<int16_t>(number);
       }

@@ -51,9 +51,8 @@ int ArgumentNode::Read(Evaluation& ev, Statement* statement, int j,
     int width = 0;
     const int result = number->Eval(ev, &value, &width);
     if (result <= kEndOfLine) {
-      statement->argKind[j] = width == kWidthShort
-                                  ? ArgumentKind::kShortNumber
-                                  : ArgumentKind::kLongNumber;
+      statement->argKind[j] = width == kWidthShort ? ArgumentKind::kShortNumber
+                                                   : ArgumentKind::kLongNumber;
       statement->argValue[j] = value;
       return result;
     }

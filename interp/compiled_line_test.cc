@@ -47,14 +47,19 @@ std::string DescribeVariables(TestMachine& t) {
   auto all = [&](uint16_t type, int count, auto read) {
     for (int i = 0; i < count; ++i) {
       auto value = read(type, static_cast<uint16_t>(i));
-      if (value != decltype(value){}) out << type << "/" << i << "=" << value << " ";
+      if (value != decltype(value){})
+        out << type << "/" << i << "=" << value << " ";
     }
   };
-  auto number = [&](uint16_t type, uint16_t i) { return vars.ReadNumber(type, i); };
+  auto number = [&](uint16_t type, uint16_t i) {
+    return vars.ReadNumber(type, i);
+  };
   auto text = [&](uint16_t type, uint16_t i) {
     return std::string(vars.ReadString(type, i));
   };
-  auto handle = [&](uint16_t type, uint16_t i) { return vars.ReadHandle(type, i); };
+  auto handle = [&](uint16_t type, uint16_t i) {
+    return vars.ReadHandle(type, i);
+  };
   all(var_type::kInteger, kScalarCount, number);
   all(var_type::kLong, kScalarCount, number);
   all(var_type::kString, kScalarCount, text);
@@ -84,7 +89,8 @@ class Twins {
     SCOPED_TRACE("line \"" + text_ + "\" from " + std::to_string(pos) + ", " +
                  round);
     Statement a, b;
-    const ResultCode plain_code = ParseStatement(plain_.machine, text_, pos, &a);
+    const ResultCode plain_code =
+        ParseStatement(plain_.machine, text_, pos, &a);
     const ResultCode compiled_code =
         line_.ParseStatement(compiled_.machine, pos, &b);
     EXPECT_EQ(Describe(plain_, plain_code, a),

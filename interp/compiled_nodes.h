@@ -59,8 +59,8 @@ class NodePool {
 
   template <typename T>
   T* Get(int pos) {
-    const uint32_t key = static_cast<uint32_t>(T::kKind) << 16 |
-                         static_cast<uint16_t>(pos);
+    const uint32_t key =
+        static_cast<uint32_t>(T::kKind) << 16 | static_cast<uint16_t>(pos);
     for (const Entry& entry : entries_) {
       if (entry.key == key) return static_cast<T*>(entry.node.get());
     }
@@ -165,8 +165,8 @@ class OperandNode final : public Node {
   };
   Form form_ = Form::kFails;
   bool negate_ = false;
-  int at_ = 0;       // where the operand begins, after a minus
-  int result_ = 0;   // kFails: the code; kLiteral, kKeyword: the next offset
+  int at_ = 0;      // where the operand begins, after a minus
+  int result_ = 0;  // kFails: the code; kLiteral, kKeyword: the next offset
   int32_t literal_ = 0;
   const NumericKeyword* keyword_ = nullptr;
   Link<VariableNode> variable_;

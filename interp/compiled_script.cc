@@ -34,14 +34,14 @@ int CompiledScript::FindLabel(std::string_view name) {
       labels_.emplace_back(line.substr(start + 1), i);
     }
     // Stable, so that of two lines with one label the first stays first.
-    std::stable_sort(labels_.begin(), labels_.end(),
-                     [](const auto& a, const auto& b) {
-                       return a.first < b.first;
-                     });
+    std::stable_sort(
+        labels_.begin(), labels_.end(),
+        [](const auto& a, const auto& b) { return a.first < b.first; });
   }
-  auto found = std::lower_bound(
-      labels_.begin(), labels_.end(), name,
-      [](const auto& label, std::string_view key) { return label.first < key; });
+  auto found = std::lower_bound(labels_.begin(), labels_.end(), name,
+                                [](const auto& label, std::string_view key) {
+                                  return label.first < key;
+                                });
   if (found == labels_.end() || found->first != name) return -1;
   return found->second;
 }

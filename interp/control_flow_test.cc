@@ -300,10 +300,9 @@ TEST(ForTest, Failures) {
 // A 16-bit variable wraps round before it could pass such an end, so the
 // loop would never end; a start it cannot hold is refused alike.
 TEST(ForTest, AnIntegerLoopBeyondSixteenBitsIsAnOverflow) {
-  for (const char* header :
-       {"For #I = 1 To 100000", "For #[3] 1 40000",
-        "For #I = 0 To -40000 STEP -1", "For #I 40000 40010",
-        "For #I 50000 1 1"}) {
+  for (const char* header : {"For #I = 1 To 100000", "For #[3] 1 40000",
+                             "For #I = 0 To -40000 STEP -1",
+                             "For #I 40000 40010", "For #I 50000 1 1"}) {
     TestMachine t;
     t.dialogs.buttons = {DialogButton::kNo};
     // The Break keeps a loop that would run for ever from doing so.

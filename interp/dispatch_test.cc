@@ -88,8 +88,8 @@ TEST(DispatchTest, AStopWhoseBoxFailsIsReportedOnItsLineAndEndsTheJob) {
   for (const char* stop : {"Stop 5", "If 1 = 1 Stop 5"}) {
     TestMachine t;
     t.Run(std::string("#A = 1\n#B = 2\n") + stop + "\n#C = 3\n#D = 4\n");
-    EXPECT_EQ(t.dialogs.shown, std::vector<ShownBox>{CommandBox(
-                                   "Invalid parameter(s)", 3)})
+    EXPECT_EQ(t.dialogs.shown,
+              std::vector<ShownBox>{CommandBox("Invalid parameter(s)", 3)})
         << stop;
     EXPECT_EQ(IntVar(t, 'C'), 0) << stop;
     EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kCompleted) << stop;

@@ -54,7 +54,8 @@ int EvalNumber(Machine& machine, std::string_view line, int pos, int32_t* value,
         return op == '/' ? kDivideByZero : kRemainderByZero;
       }
       product = ApplyOperator(op, product, operand);
-      if (!IsMultiplicativeOperator(next)) sum = ApplyOperator(pending, sum, product);
+      if (!IsMultiplicativeOperator(next))
+        sum = ApplyOperator(pending, sum, product);
     }
     if (!IsAdditiveOperator(next) && !IsMultiplicativeOperator(next)) break;
     if (result >= kMaxTextBytes) return kParameterError;

@@ -157,11 +157,10 @@ ResultCode RunNestedCommand(Machine& machine, Statement& statement,
   statement.argCount = 0;
   statement.command = 0;
   ResultCode parsed =
-      machine.compiled
-          ? machine.compiled->Line(index).ParseStatement(machine, pos,
-                                                         &statement)
-          : ParseStatement(machine, ReadScriptLine(machine, index), pos,
-                           &statement);
+      machine.compiled ? machine.compiled->Line(index).ParseStatement(
+                             machine, pos, &statement)
+                       : ParseStatement(machine, ReadScriptLine(machine, index),
+                                        pos, &statement);
   if (parsed == kSuccess) return DispatchCommand(machine, statement);
   // An assignment was performed, or the rest is a comment: nothing to run.
   if (parsed == kAssignmentDone || parsed == kSkippedLine) return kSuccess;

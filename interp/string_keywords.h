@@ -35,14 +35,12 @@ struct StringKeyword {
   bool (*append)(Machine& machine, std::string* out, size_t base,
                  const int32_t* numbers);
 
-  bool takes_arguments() const {
-    return arguments != KeywordArguments::kNone;
-  }
+  bool takes_arguments() const { return arguments != KeywordArguments::kNone; }
   // How many numbers follow the text, for the text shapes.
   int numbers_after_text() const {
     return arguments == KeywordArguments::kTextAndNumbers  ? 2
            : arguments == KeywordArguments::kTextAndNumber ? 1
-                                                          : 0;
+                                                           : 0;
   }
 };
 

@@ -129,11 +129,13 @@ TEST(IgnoreCaseTest, ComparesOnTheCaseMapping) {
 TEST(TextTest, FoldCaseKeysAgreeWithEqualsIgnoreCase) {
   const std::pair<std::string, std::string> pairs[] = {
       {"Report.TXT", "REPORT.txt"},
-      {"\xC3\x84rger", "\xC3\xA4rger"},                       // Ärger, ärger
-      {"\xCE\xA3\xCE\x9F", "\xCF\x83\xCE\xBF"},             // ΣΟ, σο
-      {"\xCE\xA3", "\xCF\x82"},                               // Σ, ς
-      {"stra\xC3\x9F" "e", "STRASSE"},                          // straße
-      {"\xC4\xB1", "I"},                                        // ı
+      {"\xC3\x84rger", "\xC3\xA4rger"},          // Ärger, ärger
+      {"\xCE\xA3\xCE\x9F", "\xCF\x83\xCE\xBF"},  // ΣΟ, σο
+      {"\xCE\xA3", "\xCF\x82"},                  // Σ, ς
+      {"stra\xC3\x9F"
+       "e",
+       "STRASSE"},        // straße
+      {"\xC4\xB1", "I"},  // ı
       {"\xC3x", "\xC3X"},
       {"\xC3x", "\xC4x"},
       {"a", "ab"},

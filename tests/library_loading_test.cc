@@ -60,7 +60,8 @@ std::string LoadedLibraries(const std::string& script) {
     waitpid(pid, &status, 0);
     std::ifstream in(root.string() + "/loader." + std::to_string(pid));
     for (std::string line; std::getline(in, line);) {
-      if (line.find("calling init:") != std::string::npos) report += line + "\n";
+      if (line.find("calling init:") != std::string::npos)
+        report += line + "\n";
     }
   }
   posix_spawn_file_actions_destroy(&actions);

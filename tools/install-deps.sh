@@ -13,9 +13,11 @@ packages=(
   # sound: the event-sound library's header (it is loaded at run time, not
   # linked), its PulseAudio/PipeWire driver and the desktop's sound theme
   libcanberra-dev libcanberra0 libcanberra-pulse sound-theme-freedesktop
-  # tests, benchmarks, fuzzing
+  # tests, benchmarks, fuzzing; bench/compare.sh measures against lua5.4,
+  # perl and the rest, and takes peak memory from GNU time
   libgtest-dev libgmock-dev libbenchmark-dev python3
   clang libclang-rt-14-dev
+  lua5.4 perl time
   # the desktop tests run under their own X server and window managers
   xvfb xauth x11-utils openbox icewm fonts-dejavu-core
   # peers of the X11 desktop tests: windows to act on, tools that read back

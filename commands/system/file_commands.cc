@@ -69,8 +69,8 @@ ResultCode CopyCommand(Machine& machine, Statement& statement) {
       plan.source.directory, plan.target.directory);
   for (const FoundFile& file : batch->FindFiles(plan.source.pattern, 0)) {
     const std::string name = MakeTargetName(file.name, plan.target.pattern);
-    if (IsUsableName(name) && batch->CopyFile(file.name, name) ==
-                                  dos_error::kNotEnoughMemory) {
+    if (IsUsableName(name) &&
+        batch->CopyFile(file.name, name) == dos_error::kNotEnoughMemory) {
       return kBufferAllocation;
     }
     ++machine.fileCounter;
@@ -89,9 +89,8 @@ ResultCode DeleteCommand(Machine& machine, Statement& statement) {
   const std::string_view directory = DirectoryPart(pattern);
   const std::unique_ptr<FileBatch> batch =
       machine.host.files.OpenBatch(directory, "");
-  for (const FoundFile& file :
-       batch->FindFiles(std::string_view(pattern).substr(directory.size()),
-                        0)) {
+  for (const FoundFile& file : batch->FindFiles(
+           std::string_view(pattern).substr(directory.size()), 0)) {
     batch->DeleteFile(file.name);
     ++machine.fileCounter;
   }

@@ -79,6 +79,8 @@ int CopyByBuffer(int in, int out) {
 }
 
 int MoveBytes(int in, int out, off_t size, CopyMethod method) {
+  // Read ahead further: the file is read once, from start to end.
+  posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
   if (method == CopyMethod::kKernelFirst) {
     switch (CopyByKernel(in, out, size)) {
       case KernelCopy::kDone: return dos_error::kNone;
@@ -138,8 +140,8 @@ int CopyRegularFileAt(int from_directory, const std::string& from,
                       int to_directory, const std::string& to,
                       CopyMethod method, bool expect_new) {
   // Non-blocking so that a FIFO cannot hang the open; it is refused below.
-  FileDescriptor in(openat(from_directory, from.c_str(),
-                           O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  FileDescriptor in(
+      openat(from_directory, from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!in.valid()) return PosixError(errno);
   struct stat source;
   if (fstat(in.get(), &source) != 0) return PosixError(errno);

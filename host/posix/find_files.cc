@@ -72,8 +72,7 @@ std::vector<FoundFile> PosixFileSystem::FindFiles(std::string_view pattern,
   const std::string resolved =
       ResolvePath(directory.empty() ? std::string_view(".") : directory);
   if (resolved.empty() || name_pattern.empty()) return {};
-  FileDescriptor fd(
-      open(resolved.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor fd(open(resolved.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid()) return {};
   return FindInDirectory(fd.get(), resolved, name_pattern, attribute_mask);
 }

@@ -116,9 +116,9 @@ int PosixFileBatch::CopyFile(std::string_view name,
   if (names_known_) {
     // A failed copy removes what it began; note what is there now.
     struct stat info;
-    const bool there = result == dos_error::kNone ||
-                       fstatat(target_.fd.get(), target.c_str(), &info,
-                               AT_SYMLINK_NOFOLLOW) == 0;
+    const bool there =
+        result == dos_error::kNone || fstatat(target_.fd.get(), target.c_str(),
+                                              &info, AT_SYMLINK_NOFOLLOW) == 0;
     if (there && !exists) NoteTargetName(target);
     if (!there && exists) ForgetTargetName(target);
   }

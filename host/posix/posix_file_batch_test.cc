@@ -49,10 +49,10 @@ std::string Listing(const fs::path& root) {
 
 // Runs the case through `batch_of` in a fresh tree; returns what each call
 // answered and the tree afterwards.
-std::string RunCase(const Case& c,
-                    const std::function<std::unique_ptr<FileBatch>(
-                    PosixFileSystem&, std::string_view, std::string_view)>&
-                    batch_of) {
+std::string RunCase(
+    const Case& c,
+    const std::function<std::unique_ptr<FileBatch>(
+        PosixFileSystem&, std::string_view, std::string_view)>& batch_of) {
   ScratchDirectory scratch;
   for (const auto& [name, text] : c.files) WriteFile(scratch / name, text);
   for (const std::string& name : c.read_only) {
@@ -130,12 +130,12 @@ TEST(PosixFileBatchTest, DoesWhatThePathCallsDo) {
   for (const Case& c : cases) {
     const std::string batched =
         RunCase(c, [](PosixFileSystem& files, std::string_view directory,
-                  std::string_view target) {
+                      std::string_view target) {
           return files.OpenBatch(directory, target);
         });
     const std::string joined =
         RunCase(c, [](PosixFileSystem& files, std::string_view directory,
-                  std::string_view target) {
+                      std::string_view target) {
           return files.FileSystem::OpenBatch(directory, target);
         });
     EXPECT_EQ(batched, joined) << c.what;

@@ -102,7 +102,8 @@ struct FuzzMachines {
 
 [[noreturn]] void Differ(std::string_view what, std::string_view line,
                          int pos) {
-  fprintf(stderr, "the compiled line differs from the plain parse: %.*s at %d "
+  fprintf(stderr,
+          "the compiled line differs from the plain parse: %.*s at %d "
           "of \"%.*s\"\n",
           static_cast<int>(what.size()), what.data(), pos,
           static_cast<int>(line.size()), line.data());
@@ -128,7 +129,8 @@ void CompareStatements(Machine& plain, const Statement& a, Machine& compiled,
         a.argVarType[i] != b.argVarType[i] ||
         a.argVarIndex[i] != b.argVarIndex[i] ||
         a.argValue[i] != b.argValue[i] ||
-        (text && plain.atoms.Name(a.Atom(i)) != compiled.atoms.Name(b.Atom(i)))) {
+        (text &&
+         plain.atoms.Name(a.Atom(i)) != compiled.atoms.Name(b.Atom(i)))) {
       Differ("an argument", line, pos);
     }
   }
