@@ -198,6 +198,15 @@ class Bench:
                 if seen[program] != expected:
                     sys.exit(f"compare: {loop}: {program} gives "
                              f"{seen[program]!r}, python3 {expected!r}")
+            # python3 once more on bash's number of passes.
+            source = (LOOPS[loop]["python3"] + RESULTS[loop]["python3"])
+            script = self.write(f"{loop}-bash-check.py", source.replace(
+                "{N}", str(self.passes["bash"])))
+            expected = output_of([self.peers["python3"], script],
+                                 self.work).strip()
+            if seen["bash"] != expected:
+                sys.exit(f"compare: {loop}: bash gives {seen['bash']!r}, "
+                         f"python3 {expected!r}")
 
     # -------------------------------------------------------- copies
 
@@ -416,6 +425,25 @@ def loader_statistics(bench, program):
             print(f"  {text}")
 
 
+def idlest_core():
+    """Of the cores this process may use, the one idle longest over half a
+    second: on a shared machine, the one others leave alone."""
+    def idle_times():
+        times = {}
+        with open("/proc/stat") as stat:
+            for line in stat:
+                name, *fields = line.split()
+                if name.startswith("cpu") and name != "cpu":
+                    times[int(name[3:])] = int(fields[3]) + int(fields[4])
+        return times
+    before = idle_times()
+    time.sleep(0.5)
+    after = idle_times()
+    allowed = os.sched_getaffinity(0)
+    return max(sorted(allowed),
+               key=lambda cpu: after.get(cpu, 0) - before.get(cpu, 0))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--brisquel", required=True)
@@ -432,14 +460,13 @@ def main():
     parser.add_argument("--large-mib", type=int, default=1024)
     parser.add_argument("--no-copy", action="store_true")
     parser.add_argument("--cpu", type=int, default=None,
-                        help="the core to run on (default: the last one "
+                        help="the core to run on (default: the idlest one "
                              "this process may use)")
     parser.add_argument("--no-pin", action="store_true")
     args = parser.parse_args()
 
     if not args.no_pin:
-        allowed = sorted(os.sched_getaffinity(0))
-        cpu = args.cpu if args.cpu is not None else allowed[-1]
+        cpu = args.cpu if args.cpu is not None else idlest_core()
         os.sched_setaffinity(0, {cpu})
         print(f"compare: pinned to core {cpu}", file=sys.stderr)
     bench = Bench(args)

@@ -119,11 +119,11 @@ class FileSystem {
   virtual std::vector<FoundFile> FindFiles(std::string_view pattern,
                                            int attribute_mask) = 0;
 
-  // The files of `directory` (a directory part as a pattern writes it,
+  // The files of `directory` (the directory part of a pattern as written,
   // empty for the current directory) and, for copies, of
-  // `target_directory`. The paths are those the FileSystem calls would be
-  // given, each name appended to its directory; a layer without directories
-  // of its own leaves it at that.
+  // `target_directory`. The default hands each name, joined to its
+  // directory, to the calls above; a layer that can keep a directory open
+  // looks both up once instead.
   virtual std::unique_ptr<FileBatch> OpenBatch(
       std::string_view directory, std::string_view target_directory);
 
