@@ -24,9 +24,11 @@ packages=(
   # check reads the installed tree as the desktop's tools do
   librsvg2-bin gzip dpkg-dev desktop-file-utils shared-mime-info
   hicolor-icon-theme xdg-utils man-db bash-completion
-  # tests, benchmarks, fuzzing
+  # tests, benchmarks, fuzzing; bench/compare.sh measures against lua5.4,
+  # perl and the rest, and takes peak memory from GNU time
   libgtest-dev libgmock-dev libbenchmark-dev python3
   clang libclang-rt-14-dev
+  lua5.4 perl time
   # the desktop tests run under their own X server and window managers
   xvfb xauth x11-utils openbox icewm fluxbox fonts-dejavu-core
   # peers of the X11 desktop tests: windows to act on, tools that read back

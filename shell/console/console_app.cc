@@ -1,6 +1,8 @@
 // The console entry: options, host, load, one job, exit status.
 #include "shell/console/console_app.h"
 
+#include <stdlib.h>
+
 #include <istream>
 #include <ostream>
 
@@ -90,6 +92,10 @@ int RunOneScript(const CommandLineOptions& options,
   host.desktop.SetMainWindowTitle("Brisquel - " + source.DocumentName());
   Machine machine(host, source);
   machine.commandLine = options.CommandLineText();
+  // For the tests that hold compiled lines against the plain parse.
+  if (const char* plain = getenv("BRISQUEL_PLAIN_PARSE")) {
+    machine.compileLines = std::string_view(plain) != "1";
+  }
   RunScript(machine);
   return StatusOf(machine.runner.jobEnd, *console);
 }

@@ -157,11 +157,12 @@ class ConsoleHostImpl final : public ConsoleHost {
         programs_(sim_.desktop(), posix_programs_),
         clipboard_(trace_),
         // The fixture's sounds stand in for the system's sound library,
-        // which is looked up here, once, and released with the host.
+        // which is looked up once, at the first PLAYSOUND, and released
+        // with the host.
         real_sound_(
             fixture_sound
                 ? nullptr
-                : LoadSoundLibrary(SoundServices{
+                : LoadSoundLibraryWhenAsked(SoundServices{
                       files_, profiles_,
                       fixture_system ? static_cast<SystemInfo&>(sim_.system())
                                      : posix_system_,
