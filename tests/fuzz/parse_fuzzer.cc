@@ -53,7 +53,7 @@ Host WithSystem(Host& base, SystemInfo& system) {
   return Host{base.dialogs,  base.break_key, base.clock,     base.desktop,
               base.profiles, system,         base.files,     base.keyboard,
               base.trace,    base.programs,  base.clipboard, base.mouse,
-              base.sound};
+              base.sound,    base.channel,   base.network};
 }
 
 // One host and two machines on it for the whole run: building them per
