@@ -3,6 +3,7 @@
 #ifndef BRISQUEL_HOST_BREAK_KEY_H_
 #define BRISQUEL_HOST_BREAK_KEY_H_
 
+#include <atomic>
 #include <cstdint>
 
 namespace brisquel {
@@ -11,6 +12,11 @@ class BreakKey {
  public:
   virtual ~BreakKey() = default;
   virtual uint16_t State() = 0;
+  // For callers that test at every line: a counter that the signal handler
+  // or event source raises whenever State() may have changed. While it keeps
+  // its value, State() returns what it last returned, so it need not be
+  // asked. Null (the default) when only State() can tell.
+  virtual const std::atomic<uint32_t>* ChangeCounter() { return nullptr; }
 };
 
 }  // namespace brisquel

@@ -46,6 +46,19 @@ struct LoadedFile {
   size_t size = 0;        // the size the file had when opened
 };
 
+// One directory, and a target directory for copies, looked up once for a
+// command that goes through many files in it (COPY, DEL). Each call does what
+// the FileSystem call of the same name does on the name inside the
+// directory; names are as FindFiles found them, or as the command makes them.
+class FileBatch {
+ public:
+  virtual ~FileBatch() = default;
+  virtual std::vector<FoundFile> FindFiles(std::string_view name_pattern,
+                                           int attribute_mask) = 0;
+  virtual int CopyFile(std::string_view name, std::string_view target_name) = 0;
+  virtual bool DeleteFile(std::string_view name) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -105,6 +118,14 @@ class FileSystem {
   // same way. A directory that does not exist gives an empty list.
   virtual std::vector<FoundFile> FindFiles(std::string_view pattern,
                                            int attribute_mask) = 0;
+
+  // The files of `directory` (the directory part of a pattern as written,
+  // empty for the current directory) and, for copies, of
+  // `target_directory`. The default hands each name, joined to its
+  // directory, to the calls above; a layer that can keep a directory open
+  // looks both up once instead.
+  virtual std::unique_ptr<FileBatch> OpenBatch(
+      std::string_view directory, std::string_view target_directory);
 
   // Opens an existing file (not a directory) for reading from its start.
   virtual int OpenTextFile(std::string_view path,

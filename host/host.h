@@ -18,6 +18,7 @@
 #include "host/sound_library.h"
 #include "host/system_info.h"
 #include "host/trace.h"
+#include "host/wait_limit.h"
 
 namespace brisquel {
 
@@ -37,6 +38,9 @@ struct Host {
   SoundLibrary& sound;
   AppChannel& channel;
   NetworkDrives& network;
+  // Set for an unattended run with a limit on waits; null: waits last as
+  // long as they need.
+  WaitLimit* wait_limit = nullptr;
 };
 
 }  // namespace brisquel

@@ -2,6 +2,7 @@
 #ifndef BRISQUEL_HOST_PROGRAM_LOADER_H_
 #define BRISQUEL_HOST_PROGRAM_LOADER_H_
 
+#include <string>
 #include <string_view>
 
 #include "host/desktop.h"
@@ -14,6 +15,9 @@ struct StartResult {
   // 0 when it started. Only for diagnostics: scripts never see it.
   int error = 0;
   long pid = 0;  // the new program's process id when it started
+  // Why it did not start, in the system's words ("No such file or
+  // directory"), for the trace; empty when it started or none is known.
+  std::string reason;
 };
 
 class ProgramLoader {

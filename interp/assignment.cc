@@ -11,13 +11,6 @@ namespace brisquel {
 
 namespace {
 
-int FindEqualSign(std::string_view line, int pos) {
-  for (; !AtEnd(line, pos); ++pos) {
-    if (line[pos] == '=') return pos;
-  }
-  return -1;
-}
-
 ResultCode AssignNumber(Machine& machine, std::string_view line, int pos,
                         VariableRef target) {
   int32_t value = 0;
@@ -43,6 +36,13 @@ ResultCode AssignText(Machine& machine, std::string_view line, int pos,
 }
 
 }  // namespace
+
+int FindEqualSign(std::string_view line, int pos) {
+  for (; !AtEnd(line, pos); ++pos) {
+    if (line[pos] == '=') return pos;
+  }
+  return -1;
+}
 
 // assignment := variable ... "=" expression; the expression is read by the
 // evaluator of the variable's type and text after it is ignored.

@@ -12,6 +12,9 @@ namespace brisquel {
 
 struct Machine;
 
+// The offset of the first '=' from `pos` on, or -1.
+int FindEqualSign(std::string_view line, int pos);
+
 // `target` is the variable named at `start`, where the statement begins.
 // Returns 8192 when the value was stored; otherwise the variable keeps its
 // value and the code says why (3, 104, 512, 514, 515, 516, 517, 518).

@@ -174,10 +174,50 @@ static_assert(NumberIs(kCommandCount, "FOCUSON"));
 static_assert(NumberIs(cmd::kIf, "IF") && NumberIs(cmd::kStop, "STOP") &&
               NumberIs(cmd::kEnd, "END") && NumberIs(cmd::kNext, "NEXT"));
 
+// Rows grouped by the first letter of their keyword, each group in table
+// order: group L is rows[start[L] .. start[L + 1]).
+struct LetterIndex {
+  std::array<uint8_t, kCommandCount> rows{};
+  std::array<uint8_t, 27> start{};
+};
+
+constexpr bool EveryKeywordBeginsWithACapital() {
+  for (const CommandEntry& entry : kCommands) {
+    if (entry.keyword[0] < 'A' || entry.keyword[0] > 'Z') return false;
+  }
+  return true;
+}
+static_assert(EveryKeywordBeginsWithACapital());
+
+constexpr LetterIndex BuildLetterIndex() {
+  LetterIndex index;
+  size_t next = 0;
+  for (int letter = 0; letter < 26; ++letter) {
+    index.start[letter] = static_cast<uint8_t>(next);
+    for (size_t row = 0; row < kCommands.size(); ++row) {
+      if (kCommands[row].keyword[0] == 'A' + letter) {
+        index.rows[next++] = static_cast<uint8_t>(row);
+      }
+    }
+  }
+  index.start[26] = static_cast<uint8_t>(next);
+  return index;
+}
+
+constexpr LetterIndex kByLetter = BuildLetterIndex();
+static_assert(kByLetter.start[26] == kCommandCount);
+
 }  // namespace
 
 std::span<const CommandEntry> CommandTable() {
   return kCommands;
+}
+
+std::span<const uint8_t> CommandRowsBeginningWith(char c) {
+  const int letter = (c | 0x20) - 'a';
+  if (letter < 0 || letter >= 26) return {};
+  const auto begin = kByLetter.rows.begin();
+  return {begin + kByLetter.start[letter], begin + kByLetter.start[letter + 1]};
 }
 
 }  // namespace brisquel

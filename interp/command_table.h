@@ -2,6 +2,7 @@
 #ifndef BRISQUEL_INTERP_COMMAND_TABLE_H_
 #define BRISQUEL_INTERP_COMMAND_TABLE_H_
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -23,6 +24,11 @@ inline constexpr int kCommandCount = 121;
 
 // Row i holds command number i + 1.
 std::span<const CommandEntry> CommandTable();
+
+// The rows whose keyword begins with the letter `c` (either case), in table
+// order, so that a lookup tries only those and still takes the first row
+// that matches. Empty for anything but a letter.
+std::span<const uint8_t> CommandRowsBeginningWith(char c);
 
 // Command numbers that other code tests by name.
 namespace cmd {

@@ -41,6 +41,14 @@ ResultCode ReadLoopNumbers(const Statement& statement, ForEntry* entry) {
   return kSuccess;
 }
 
+// An integer variable holds only 16 bits: it would wrap round before it
+// passed an end beyond them, and could not take such a start.
+bool FitsLoopVariable(const ForEntry& entry) {
+  const uint16_t type = entry.varType & ~var_type::kArrayFlag;
+  auto fits = [](int32_t value) { return value >= -32768 && value <= 32767; };
+  return type != var_type::kInteger || (fits(entry.start) && fits(entry.end));
+}
+
 bool EntersLoop(const ForEntry& entry) {
   if (entry.step > 0) return entry.start <= entry.end;
   if (entry.step < 0) return entry.start >= entry.end;
@@ -84,6 +92,7 @@ ResultCode ForCommand(Machine& machine, Statement& statement) {
   if (ResultCode code = ReadLoopNumbers(statement, &entry); code != kSuccess) {
     return code;
   }
+  if (!FitsLoopVariable(entry)) return kOverflow;
   if (!EntersLoop(entry)) return LeaveLoop(machine);
   stack.entries[++stack.top] = entry;
   machine.vars.WriteNumber(entry.varType, entry.varIndex, entry.start);
@@ -140,6 +149,7 @@ ResultCode CallCommand(Machine& machine, Statement& statement) {
                                              : Windows1252ToUtf8(file.bytes);
   std::string document(CutUtf8(name, kMaxDocumentName));
   machine.script.ReplaceText(text, document, file.full_path);
+  machine.ScriptReplaced();
   machine.host.desktop.SetMainWindowTitle("Brisquel - " + document);
 
   machine.runner.nextLine = 0;
@@ -149,6 +159,7 @@ ResultCode CallCommand(Machine& machine, Statement& statement) {
 }
 
 int FindLabel(Machine& machine, std::string_view name) {
+  if (machine.compiled) return machine.compiled->FindLabel(name);
   for (int i = 0; i < machine.runner.lineCount; ++i) {
     std::string line = ReadScriptLine(machine, i);
     size_t start = line.find_first_not_of(' ');
@@ -159,6 +170,7 @@ int FindLabel(Machine& machine, std::string_view name) {
 }
 
 int FindMatchingNext(Machine& machine, int from) {
+  if (machine.compiled) return machine.compiled->FindMatchingNext(from);
   int count = machine.runner.lineCount;
   for (int i = from < 0 ? 0 : from; i < count; ++i) {
     if (MatchCommandKeyword(ReadScriptLine(machine, i)) == cmd::kNext) {

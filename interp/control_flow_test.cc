@@ -297,6 +297,35 @@ TEST(ForTest, Failures) {
   }
 }
 
+// A 16-bit variable wraps round before it could pass such an end, so the
+// loop would never end; a start it cannot hold is refused alike.
+TEST(ForTest, AnIntegerLoopBeyondSixteenBitsIsAnOverflow) {
+  for (const char* header : {"For #I = 1 To 100000", "For #[3] 1 40000",
+                             "For #I = 0 To -40000 STEP -1",
+                             "For #I 40000 40010", "For #I 50000 1 1"}) {
+    TestMachine t;
+    t.dialogs.buttons = {DialogButton::kNo};
+    // The Break keeps a loop that would run for ever from doing so.
+    t.Run(std::string("#A = 1\n") + header +
+          "\n#B = #B + 1\nIf #B > 3 Break\nNext\n#C = 1");
+    EXPECT_EQ(t.dialogs.shown,
+              std::vector<ShownBox>{CommandBox("Overflow error", 2)})
+        << header;
+    EXPECT_EQ(IntVar(t, 'B'), 0) << header;
+  }
+  TestMachine trapped;
+  trapped.Run(
+      "OnErr Trap\nFor #I 1 100000\nIf #I > 3 Break\nNext\nEnd\n:Trap\n"
+      "#D = ERRVAL\n#E = ERRLINE");
+  EXPECT_TRUE(trapped.dialogs.shown.empty());
+  EXPECT_EQ(IntVar(trapped, 'D'), kOverflow);
+  EXPECT_EQ(IntVar(trapped, 'E'), 2);
+  // The same ends long loops take.
+  TestMachine long_loop;
+  long_loop.Run("For !I = 1 To 100000\n#B = 1\nNext");
+  EXPECT_TRUE(long_loop.dialogs.shown.empty());
+}
+
 TEST(ForTest, SearchForNextHasNoSideEffects) {
   TestMachine t;
   t.Run(

@@ -82,6 +82,29 @@ TEST(DispatchTest, EndAndStopEndTheJobQuietly) {
   EXPECT_TRUE(t.dialogs.shown.empty());
 }
 
+// STOP ends the job even when its box fails; the failure is reported on
+// STOP's own line, and a trap cannot take the job up again.
+TEST(DispatchTest, AStopWhoseBoxFailsIsReportedOnItsLineAndEndsTheJob) {
+  for (const char* stop : {"Stop 5", "If 1 = 1 Stop 5"}) {
+    TestMachine t;
+    t.Run(std::string("#A = 1\n#B = 2\n") + stop + "\n#C = 3\n#D = 4\n");
+    EXPECT_EQ(t.dialogs.shown,
+              std::vector<ShownBox>{CommandBox("Invalid parameter(s)", 3)})
+        << stop;
+    EXPECT_EQ(IntVar(t, 'C'), 0) << stop;
+    EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kCompleted) << stop;
+
+    TestMachine trapped;
+    trapped.Run(std::string("OnErr Trap\n#B = 2\n") + stop +
+                "\n#C = 3\nEnd\n:Trap\n#D = 4\nContinue");
+    EXPECT_TRUE(trapped.dialogs.shown.empty()) << stop;
+    EXPECT_EQ(IntVar(trapped, 'C'), 0) << stop;
+    EXPECT_EQ(IntVar(trapped, 'D'), 0) << stop;
+    EXPECT_EQ(trapped.machine.trap.errorLine, 3) << stop;
+    EXPECT_EQ(trapped.machine.trap.errorCode, kInvalidParameter) << stop;
+  }
+}
+
 TEST(DispatchTest, RefusedCommandsReport103) {
   TestMachine t;
   t.Run("Format a:\nRead\nMdiMinimize");

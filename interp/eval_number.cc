@@ -2,6 +2,7 @@
 // parentheses, in 32-bit two's complement arithmetic.
 #include <cstdint>
 
+#include "interp/expression_pieces.h"
 #include "interp/expressions.h"
 #include "interp/line_chars.h"
 #include "interp/result_code.h"
@@ -10,29 +11,6 @@
 namespace brisquel {
 
 namespace {
-
-bool IsAdditive(char c) {
-  return c == '+' || c == '-';
-}
-bool IsMultiplicative(char c) {
-  return c == '*' || c == '/' || c == '%';
-}
-
-// Sums, differences and products wrap modulo 2^32; division truncates towards
-// zero and the remainder takes the dividend's sign. The caller has refused a
-// zero divisor.
-int32_t Apply(char op, int32_t left, int32_t right) {
-  const uint32_t a = static_cast<uint32_t>(left);
-  const uint32_t b = static_cast<uint32_t>(right);
-  switch (op) {
-    case '+': return static_cast<int32_t>(a + b);
-    case '-': return static_cast<int32_t>(a - b);
-    case '*': return static_cast<int32_t>(a * b);
-    // -2147483648 / -1 wraps to itself instead of trapping.
-    case '/': return right == -1 ? static_cast<int32_t>(0u - a) : left / right;
-    default: return right == -1 ? 0 : left % right;
-  }
-}
 
 // The operand or parenthesised sub-expression at `pos`.
 int ReadFactor(Machine& machine, std::string_view line, int pos,
@@ -64,21 +42,22 @@ int EvalNumber(Machine& machine, std::string_view line, int pos, int32_t* value,
     result = ReadFactor(machine, line, SkipSpaces(line, at), &operand);
     if (result > kEndOfLine) return result;
     next = result == kEndOfLine ? '\0' : Peek(line, result);
-    if (IsAdditive(op)) {
-      if (IsMultiplicative(next)) {
+    if (IsAdditiveOperator(op)) {
+      if (IsMultiplicativeOperator(next)) {
         pending = op;
         product = operand;
       } else {
-        sum = Apply(op, sum, operand);
+        sum = ApplyOperator(op, sum, operand);
       }
     } else {
       if (operand == 0 && op != '*') {
         return op == '/' ? kDivideByZero : kRemainderByZero;
       }
-      product = Apply(op, product, operand);
-      if (!IsMultiplicative(next)) sum = Apply(pending, sum, product);
+      product = ApplyOperator(op, product, operand);
+      if (!IsMultiplicativeOperator(next))
+        sum = ApplyOperator(pending, sum, product);
     }
-    if (!IsAdditive(next) && !IsMultiplicative(next)) break;
+    if (!IsAdditiveOperator(next) && !IsMultiplicativeOperator(next)) break;
     if (result >= kMaxTextBytes) return kParameterError;
     op = next;
     at = result + 1;

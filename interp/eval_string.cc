@@ -2,10 +2,10 @@
 // string keyword, optionally joined by & to a further string expression.
 // Values are built in place at the end of one buffer, so joins and nested
 // keywords need no buffers of their own.
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
 #include <string>
 
+#include "interp/expression_pieces.h"
 #include "interp/expressions.h"
 #include "interp/line_chars.h"
 #include "interp/machine.h"
@@ -19,29 +19,6 @@ namespace brisquel {
 
 namespace {
 
-// Keeps the value from `base` on within 255 bytes, on a character boundary.
-void CutValue(std::string* out, size_t base) {
-  const std::string_view value(out->data() + base, out->size() - base);
-  if (value.size() > kMaxTextBytes) {
-    out->resize(base + CutUtf8(value, kMaxTextBytes).size());
-  }
-}
-
-// "..." with "" standing for one quote; an unclosed literal runs to the end
-// of the line.
-int AppendLiteral(std::string_view line, int pos, std::string* out) {
-  int at = pos + 1;
-  while (!AtEnd(line, at)) {
-    if (line[at] == '"') {
-      if (Peek(line, at + 1) != '"') return NextArgOffset(line, at + 1);
-      ++at;
-    }
-    out->push_back(line[at]);
-    ++at;
-  }
-  return kEndOfLine;
-}
-
 // $#A, $![5]: the operand after the $ written as a signed decimal number.
 int AppendNumberText(Machine& machine, std::string_view line, int pos,
                      std::string* out) {
@@ -49,9 +26,7 @@ int AppendNumberText(Machine& machine, std::string_view line, int pos,
   int width = 0;
   const int result = ReadOperand(machine, line, pos + 1, &value, &width);
   if (result > kEndOfLine) return result;
-  char digits[16];
-  const int length = std::snprintf(digits, sizeof digits, "%" PRId32, value);
-  out->append(digits, static_cast<size_t>(length));
+  AppendDecimal(value, out);
   return result;
 }
 
@@ -65,6 +40,42 @@ int AppendVariable(Machine& machine, std::string_view line, int pos,
   return result;
 }
 
+// The arguments of `keyword` from `pos`, read by its shape and handed to
+// it. A text that ends the line leaves the numbers after it missing; any
+// missing or unreadable number, and a failing number of ANSI, gives 512.
+int AppendKeywordValue(Machine& machine, const StringKeyword& keyword,
+                       std::string_view line, int pos, std::string* out) {
+  int32_t numbers[2] = {0, 0};
+  const size_t base = out->size();
+  int result = pos;
+  int width = 0;
+  switch (keyword.arguments) {
+    case KeywordArguments::kNone: break;
+    case KeywordArguments::kNumber:
+      result = EvalNumber(machine, line, pos, &numbers[0], &width);
+      if (result > kEndOfLine) return kParameterError;
+      break;
+    case KeywordArguments::kText:
+      result = AppendStringExpression(machine, line, pos, out);
+      if (result > kEndOfLine) return result;
+      break;
+    case KeywordArguments::kTextAndNumber:
+    case KeywordArguments::kTextAndNumbers:
+      result = AppendStringExpression(machine, line, pos, out);
+      if (result >= kEndOfLine) return kParameterError;
+      for (int k = 0; k < keyword.numbers_after_text(); ++k) {
+        if (result == kEndOfLine) return kParameterError;
+        int32_t value = 0;
+        result = EvalNumber(machine, line, result, &value, &width);
+        if (result > kEndOfLine) return kParameterError;
+        numbers[k] = static_cast<int16_t>(value);
+      }
+      break;
+  }
+  if (!keyword.append(machine, out, base, numbers)) return kParameterError;
+  return result;
+}
+
 int AppendKeyword(Machine& machine, std::string_view line, int pos,
                   std::string* out) {
   if (AtEnd(line, pos)) return kParameterError;
@@ -73,16 +84,16 @@ int AppendKeyword(Machine& machine, std::string_view line, int pos,
   // Letters run on after the keyword (TIMESHEET) are skipped.
   const int arguments =
       NextArgOffset(line, pos + static_cast<int>(keyword->name.size()));
-  if (keyword->takes_arguments && arguments == kEndOfLine) {
+  if (keyword->takes_arguments() && arguments == kEndOfLine) {
     return kParameterError;
   }
-  return keyword->append(machine, line, arguments, out);
+  return AppendKeywordValue(machine, *keyword, line, arguments, out);
 }
 
 int AppendForm(Machine& machine, std::string_view line, int pos,
                std::string* out) {
   const char c = Peek(line, pos);
-  if (c == '"') return AppendLiteral(line, pos, out);
+  if (c == '"') return AppendQuotedLiteral(line, pos, out);
   if (c == '$') {
     const char after = Peek(line, pos + 1);
     if (after == '#' || after == '!') {
@@ -111,11 +122,37 @@ int AppendJoin(Machine& machine, std::string_view line, int result, size_t base,
     out->resize(left_end);
     next = right;
   }
-  CutValue(out, base);
+  CutTextValue(out, base);
   return next;
 }
 
 }  // namespace
+
+void CutLongTextValue(std::string* out, size_t base) {
+  const std::string_view value(out->data() + base, out->size() - base);
+  out->resize(base + CutUtf8(value, kMaxTextBytes).size());
+}
+
+// "..." with "" standing for one quote; an unclosed literal runs to the end
+// of the line.
+int AppendQuotedLiteral(std::string_view line, int pos, std::string* out) {
+  int at = pos + 1;
+  while (!AtEnd(line, at)) {
+    if (line[at] == '"') {
+      if (Peek(line, at + 1) != '"') return NextArgOffset(line, at + 1);
+      ++at;
+    }
+    out->push_back(line[at]);
+    ++at;
+  }
+  return kEndOfLine;
+}
+
+void AppendDecimal(int32_t value, std::string* out) {
+  char digits[16];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  out->append(digits, written.ptr);
+}
 
 int AppendStringExpression(Machine& machine, std::string_view line, int pos,
                            std::string* out) {
@@ -123,7 +160,7 @@ int AppendStringExpression(Machine& machine, std::string_view line, int pos,
   const size_t base = out->size();
   const int result = AppendForm(machine, line, pos, out);
   if (result > kEndOfLine) return result;
-  CutValue(out, base);
+  CutTextValue(out, base);
   return AppendJoin(machine, line, result, base, out);
 }
 

@@ -150,13 +150,17 @@ ResultCode TextCondition(Machine& machine, const Statement& statement,
 ResultCode RunNestedCommand(Machine& machine, Statement& statement,
                             int nested) {
   int pos = nested < statement.argCount ? statement.argPos[nested] : kEndOfLine;
-  std::string line = ReadScriptLine(machine, machine.runner.nextLine - 1);
+  const int index = machine.runner.nextLine - 1;
   // The re-parse overwrites the arguments; theirs are released first so the
   // runner releases only what the nested command holds.
   ReleaseArguments(machine, statement);
   statement.argCount = 0;
   statement.command = 0;
-  ResultCode parsed = ParseStatement(machine, line, pos, &statement);
+  ResultCode parsed =
+      machine.compiled ? machine.compiled->Line(index).ParseStatement(
+                             machine, pos, &statement)
+                       : ParseStatement(machine, ReadScriptLine(machine, index),
+                                        pos, &statement);
   if (parsed == kSuccess) return DispatchCommand(machine, statement);
   // An assignment was performed, or the rest is a comment: nothing to run.
   if (parsed == kAssignmentDone || parsed == kSkippedLine) return kSuccess;

@@ -4,12 +4,15 @@
 #define BRISQUEL_INTERP_MACHINE_H_
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
 #include "interp/atom_table.h"
+#include "interp/compiled_script.h"
 #include "interp/result_code.h"
 #include "interp/script_source.h"
 #include "interp/statement.h"
@@ -29,7 +32,13 @@ struct RunnerState {
   // that line's 1-based number. lineCount + 1 ends the job.
   int nextLine = 0;
   int lineCount = 0;
+  // The 1-based number of the line being run, whatever it does to nextLine.
+  int currentLine = 0;
   uint16_t breakSnapshot = 0;
+  // The Break key's change counter (null when it has none) and its value
+  // when the key was last asked.
+  const std::atomic<uint32_t>* breakEvents = nullptr;
+  uint32_t breakEventsSeen = 0;
   bool running = false;
   JobEnd jobEnd = JobEnd::kCompleted;
   // Set by IF when its nested statement failed to parse, so the runner
@@ -86,12 +95,45 @@ struct Machine {
   // The command line as given: script name and parameters (PARAMETERS).
   std::string commandLine;
 
-  // True when the Break key differs from the job's snapshot.
+  // Jobs run their lines in compiled form. Off, every line is parsed from
+  // its text each time it runs: the reference the compiled form is checked
+  // against.
+  bool compileLines = true;
+  // The running job's script, compiled; null outside a job and when
+  // compileLines is off.
+  std::unique_ptr<CompiledScript> compiled;
+  // The one a CALL replaced, kept until the line that called has ended.
+  std::unique_ptr<CompiledScript> replacedScript;
+
+  // True when the Break key differs from the job's snapshot. Cheap while
+  // the key's change counter stands still.
   bool BreakPressed() {
-    return host.break_key.State() != runner.breakSnapshot;
+    if (runner.breakEvents != nullptr &&
+        runner.breakEvents->load(std::memory_order_relaxed) ==
+            runner.breakEventsSeen) {
+      return false;
+    }
+    return ReadBreakKey() != runner.breakSnapshot;
+  }
+  // The Break key's state, noting the change counter's value first so that
+  // a change while it is read is not missed.
+  uint16_t ReadBreakKey() {
+    if (runner.breakEvents != nullptr) {
+      runner.breakEventsSeen =
+          runner.breakEvents->load(std::memory_order_relaxed);
+    }
+    return host.break_key.State();
   }
   // Ends the job after the current line.
   void EndJob() { runner.nextLine = runner.lineCount + 1; }
+  // After the script's text was replaced (CALL): its lines are compiled
+  // anew.
+  void ScriptReplaced() {
+    if (!compiled) return;
+    // Only the first is still running its line.
+    if (!replacedScript) replacedScript = std::move(compiled);
+    compiled = std::make_unique<CompiledScript>(script);
+  }
 };
 
 }  // namespace brisquel

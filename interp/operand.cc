@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "interp/expression_pieces.h"
 #include "interp/expressions.h"
 #include "interp/line_chars.h"
 #include "interp/machine.h"
@@ -35,17 +36,6 @@ int ReadVariable(Machine& machine, std::string_view line, int pos,
   }
 }
 
-// Digits read as value * 10 + digit, wrapping modulo 2^32 without complaint.
-int ReadLiteral(std::string_view line, int pos, int32_t* value) {
-  uint32_t number = 0;
-  while (IsDigit(Peek(line, pos))) {
-    number = number * 10 + static_cast<uint32_t>(line[pos] - '0');
-    ++pos;
-  }
-  *value = static_cast<int32_t>(number);
-  return NextArgOffset(line, pos);
-}
-
 int ReadKeyword(Machine& machine, std::string_view line, int pos,
                 int32_t* value) {
   if (AtEnd(line, pos)) return kParameterError;
@@ -68,6 +58,17 @@ int ReadKeyword(Machine& machine, std::string_view line, int pos,
 
 }  // namespace
 
+// Digits read as value * 10 + digit, wrapping modulo 2^32 without complaint.
+int ReadDecimalLiteral(std::string_view line, int pos, int32_t* value) {
+  uint32_t number = 0;
+  while (IsDigit(Peek(line, pos))) {
+    number = number * 10 + static_cast<uint32_t>(line[pos] - '0');
+    ++pos;
+  }
+  *value = static_cast<int32_t>(number);
+  return NextArgOffset(line, pos);
+}
+
 int ReadOperand(Machine& machine, std::string_view line, int pos,
                 int32_t* value, int* width) {
   line = LimitLine(line);
@@ -83,7 +84,7 @@ int ReadOperand(Machine& machine, std::string_view line, int pos,
   if (c == '#' || c == '$' || c == '!' || c == '@') {
     result = ReadVariable(machine, line, pos, &operand, width);
   } else if (IsDigit(c)) {
-    result = ReadLiteral(line, pos, &operand);
+    result = ReadDecimalLiteral(line, pos, &operand);
   } else {
     result = ReadKeyword(machine, line, pos, &operand);
   }

@@ -21,27 +21,6 @@ namespace {
 // Room for a text value and the right side of a join before it is cut.
 constexpr size_t kScratchBytes = 2 * kMaxTextBytes + 2;
 
-// The command whose keyword stands at `pos`, followed by a space or the end
-// of the line (a tab does not count); the first row in table order wins.
-// That space is all that tells DEL from DELETE. 0 when none matches.
-int MatchCommand(std::string_view line, int pos, int* keyword_end) {
-  const std::string_view text = line.substr(pos);
-  const auto table = CommandTable();
-  const size_t rows = std::min<size_t>(table.size(), kCommandCount);
-  for (size_t i = 0; i < rows; ++i) {
-    const std::string_view keyword = table[i].keyword;
-    if (keyword.empty() || !IsLetterIgnoringCase(text[0], keyword[0]) ||
-        !StartsWithIgnoreCase(text, keyword)) {
-      continue;
-    }
-    const char after = Peek(text, static_cast<int>(keyword.size()));
-    if (after != ' ' && after != '\0') continue;
-    *keyword_end = pos + static_cast<int>(keyword.size());
-    return static_cast<int>(i) + 1;
-  }
-  return 0;
-}
-
 int ReadBareWord(Machine& machine, std::string_view line, int pos, Atom* atom) {
   int end = pos;
   while (!AtEnd(line, end) && line[end] != ' ' && line[end] != ',') ++end;
@@ -115,6 +94,23 @@ ResultCode ReadArguments(Machine& machine, std::string_view line, int pos,
 
 }  // namespace
 
+// The command whose keyword stands at `pos`, followed by a space or the end
+// of the line (a tab does not count); the first row in table order wins.
+// That space is all that tells DEL from DELETE. 0 when none matches.
+int MatchCommandAt(std::string_view line, int pos, int* keyword_end) {
+  const std::string_view text = line.substr(pos);
+  const auto table = CommandTable();
+  for (const uint8_t row : CommandRowsBeginningWith(text[0])) {
+    const std::string_view keyword = table[row].keyword;
+    if (!StartsWithIgnoreCase(text, keyword)) continue;
+    const char after = Peek(text, static_cast<int>(keyword.size()));
+    if (after != ' ' && after != '\0') continue;
+    *keyword_end = pos + static_cast<int>(keyword.size());
+    return row + 1;
+  }
+  return 0;
+}
+
 ResultCode ParseStatement(Machine& machine, std::string_view line, int pos,
                           Statement* statement) {
   line = LimitLine(line);
@@ -134,7 +130,7 @@ ResultCode ParseStatement(Machine& machine, std::string_view line, int pos,
   }
 
   int keyword_end = 0;
-  const int command = MatchCommand(line, start, &keyword_end);
+  const int command = MatchCommandAt(line, start, &keyword_end);
   if (command == 0) return kUnknownCommand;
   statement->command = static_cast<uint16_t>(command);
   return ReadArguments(machine, line, NextArgOffset(line, keyword_end),
@@ -148,7 +144,7 @@ int MatchCommandKeyword(std::string_view line) {
   // Comments, labels and variables begin with no letter, so no keyword
   // matches them.
   int keyword_end = 0;
-  return MatchCommand(line, start, &keyword_end);
+  return MatchCommandAt(line, start, &keyword_end);
 }
 
 void ReleaseArguments(Machine& machine, const Statement& statement) {

@@ -25,6 +25,12 @@ ResultCode ParseStatement(Machine& machine, std::string_view line, int pos,
 // unknown keyword.
 int MatchCommandKeyword(std::string_view line);
 
+// The command whose keyword stands at `pos` of `line`, followed by a space or
+// the end of the line; the first row in table order wins. 0 when none
+// matches; else `keyword_end` is the offset after the keyword. REQUIRES:
+// `pos` lies inside the line.
+int MatchCommandAt(std::string_view line, int pos, int* keyword_end);
+
 // Releases the atoms of the String and BareWord arguments of `statement`.
 void ReleaseArguments(Machine& machine, const Statement& statement);
 

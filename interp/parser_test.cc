@@ -100,6 +100,16 @@ TEST_F(ParserTest, KeywordMatching) {
     EXPECT_EQ(Parse(c.line), c.result) << c.line;
     EXPECT_EQ(statement.command, c.command) << c.line;
   }
+  // Every row is reachable by its keyword in any case, however the lookup
+  // narrows the rows it tries.
+  const auto table = CommandTable();
+  for (size_t row = 0; row < table.size(); ++row) {
+    std::string line(table[row].keyword);
+    for (char& c : line) c = static_cast<char>(c | 0x20);
+    EXPECT_EQ(MatchCommandKeyword(line + " 1"), static_cast<int>(row) + 1)
+        << line;
+    EXPECT_EQ(MatchCommandKeyword(line + "x"), 0) << line;
+  }
 }
 
 // What a search for NEXT relies on: the keyword ParseStatement would find,

@@ -21,7 +21,8 @@ constexpr std::array kMessages = {
     CodeMessage{kParameterError, Stage::kParse, "Parameter error"},
     CodeMessage{kDivideByZero, Stage::kParse, "Divide by zero error"},
     CodeMessage{kRemainderByZero, Stage::kParse, "Remainder by zero error"},
-    CodeMessage{kOverflow, Stage::kParse, "Overflow error"},
+    // Also FOR's, for a 16-bit loop variable that cannot reach its end.
+    CodeMessage{kOverflow, Stage::kBoth, "Overflow error"},
     CodeMessage{kOutOfMemory, Stage::kParse, "Out of memory error"},
     CodeMessage{kMissingBracket, Stage::kParse, "Missing ']' on array"},
     CodeMessage{kExpectedEqualSign, Stage::kBoth,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/dialogs.h"
+#include "interp/compiled_script.h"
 #include "interp/dispatch.h"
 #include "interp/machine.h"
 #include "interp/parser.h"
@@ -38,18 +39,24 @@ void StartJob(Machine& machine) {
   machine.vars.ClearVariables();
 
   RunnerState& runner = machine.runner;
-  runner.breakSnapshot = machine.host.break_key.State();
+  runner.breakEvents = machine.host.break_key.ChangeCounter();
+  runner.breakSnapshot = machine.ReadBreakKey();
   // errorLine and errorCode stay: ERRLINE and ERRVAL report the last trapped
   // error also in later jobs.
   machine.trap.trapLine = 0;
   machine.trap.suspendedTrapLine = 0;
   runner.nextLine = 0;
   runner.lineCount = machine.script.LineCount();
+  machine.compiled = machine.compileLines
+                         ? std::make_unique<CompiledScript>(machine.script)
+                         : nullptr;
   runner.running = true;
   runner.jobEnd = JobEnd::kCompleted;
 }
 
 void FinishJob(Machine& machine) {
+  machine.compiled.reset();
+  machine.replacedScript.reset();
   machine.vars.ReleaseStrings();
   machine.host.trace.SetLine(0);
   Desktop& desktop = machine.host.desktop;
@@ -106,7 +113,7 @@ void ReportFatalError(Machine& machine, ResultCode code) {
   Abort(machine, JobEnd::kAborted);
 }
 
-void ReportCommandError(Machine& machine, ResultCode code) {
+void ReportCommandFailure(Machine& machine, ResultCode code) {
   if (TrapError(machine, code)) return;
   // A nested IF command that failed to parse is reported with its parse
   // message, so "Unknown command" and the like reach the user; any other
@@ -124,6 +131,17 @@ void ReportCommandError(Machine& machine, ResultCode code) {
   AskToContinue(machine, text, kErrorCaption, mb::kYesNo);
 }
 
+// A line that failed after ending the job (a STOP whose box could not be
+// shown) is reported on its own line, and the job ends all the same: neither
+// a Yes nor a trap takes it up again.
+void ReportCommandError(Machine& machine, ResultCode code) {
+  RunnerState& runner = machine.runner;
+  const bool ended_by_line = runner.nextLine > runner.lineCount;
+  if (ended_by_line) runner.nextLine = runner.currentLine;
+  ReportCommandFailure(machine, code);
+  if (ended_by_line) machine.EndJob();
+}
+
 void ReportUserBreak(Machine& machine) {
   Abort(machine, JobEnd::kUserBreak);
   machine.host.dialogs.MessageBox("USER_BREAK", kCaption, mb::kOk);
@@ -133,12 +151,19 @@ bool IsParseSuccess(ResultCode code) {
   return code == kSuccess || code == kAssignmentDone || code == kSkippedLine;
 }
 
-ResultCode ParseAndDispatch(Machine& machine, std::string_view line,
-                            bool* broken) {
+// Line `index`, parsed from its compiled form or from its text.
+ResultCode ParseLine(Machine& machine, int index, Statement* statement) {
+  if (machine.compiled) {
+    return machine.compiled->Line(index).ParseStatement(machine, 0, statement);
+  }
+  return ParseStatement(machine, ReadScriptLine(machine, index), 0, statement);
+}
+
+ResultCode ParseAndDispatch(Machine& machine, int index, bool* broken) {
   Statement& statement = machine.statement;
   statement.command = 0;
   statement.argCount = 0;
-  ResultCode parsed = ParseStatement(machine, line, 0, &statement);
+  ResultCode parsed = ParseLine(machine, index, &statement);
   if (machine.BreakPressed()) {
     *broken = true;
     return kUserBreak;
@@ -151,16 +176,19 @@ ResultCode ParseAndDispatch(Machine& machine, std::string_view line,
 
 Step RunLine(Machine& machine) {
   RunnerState& runner = machine.runner;
-  std::string line = ReadScriptLine(machine, runner.nextLine);
+  const int index = runner.nextLine;
   ++runner.nextLine;
+  runner.currentLine = runner.nextLine;
   machine.host.trace.SetLine(runner.nextLine);
 
   bool broken_after_parse = false;
-  ResultCode result = ParseAndDispatch(machine, line, &broken_after_parse);
+  ResultCode result = ParseAndDispatch(machine, index, &broken_after_parse);
   // The first argCount slots hold what this line added, successful or not
   // (a failed parse leaves the arguments it had read).
   ReleaseArguments(machine, machine.statement);
   machine.statement.argCount = 0;
+  // The line that called another script has ended; its own is done with.
+  if (machine.replacedScript) machine.replacedScript.reset();
   if (broken_after_parse) {
     Abort(machine, JobEnd::kUserBreak);
     return Step::kStop;

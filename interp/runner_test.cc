@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,39 @@ TEST(RunnerTest, UserBreakIsNoticedAtEachTestPoint) {
     EXPECT_EQ(t.machine.atoms.size(), 0u) << c.point;
     EXPECT_EQ(t.desktop.events.back(), "show 1 8") << c.point;
   }
+}
+
+// A Break key with a change counter, as Ctrl+C's: asked only when the
+// counter has moved.
+class CountedBreakKey final : public BreakKey {
+ public:
+  std::atomic<uint32_t> presses{0};
+  int reads = 0;
+  uint16_t State() override {
+    ++reads;
+    return static_cast<uint16_t>(presses.load());
+  }
+  const std::atomic<uint32_t>* ChangeCounter() override { return &presses; }
+};
+
+TEST(RunnerTest, AKeyWithAChangeCounterIsAskedOnlyWhenItMoves) {
+  TestMachine t;
+  CountedBreakKey key;
+  Host host{t.dialogs,   key,     t.clock,    t.desktop, t.profiles,
+            t.system,    t.files, t.keyboard, t.trace,   t.programs,
+            t.clipboard, t.mouse, t.sound,     t.channel, t.network};
+  Machine machine(host, t.script);
+  t.script.SetText("For !I 1 100\n#A = #A + 1\nNext\nAlert \"x\"\n#B = 1");
+  // A press while the box is up, as the signal handler counts it.
+  t.dialogs.on_show = [&] { ++key.presses; };
+  RunScript(machine);
+  EXPECT_EQ(key.reads, 2);  // the job's snapshot, and after the box
+  EXPECT_EQ(machine.vars.ReadNumber(var_type::kInteger, 0), 100);
+  EXPECT_EQ(machine.vars.ReadNumber(var_type::kInteger, 1), 0);
+  ASSERT_EQ(t.dialogs.shown.size(), 2u);
+  EXPECT_EQ(t.dialogs.shown[0].text, "x");
+  EXPECT_EQ(t.dialogs.shown[1], UserBreakBox());
+  EXPECT_EQ(machine.runner.jobEnd, JobEnd::kUserBreak);
 }
 
 TEST(RunnerTest, BreakPressedDuringAnErrorDialogEndsTheJob) {

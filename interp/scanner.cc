@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "interp/expression_pieces.h"
 #include "interp/expressions.h"
 #include "interp/line_chars.h"
 #include "interp/machine.h"
@@ -22,24 +23,6 @@ bool EndsWord(char c) {
   return c == '\0' || IsDigit(c) || kWordEnds.find(c) != std::string_view::npos;
 }
 
-uint16_t PrefixType(char c) {
-  switch (c) {
-    case '#': return var_type::kInteger;
-    case '$': return var_type::kString;
-    case '@': return var_type::kHandle;
-    case '!': return var_type::kLong;
-    default: return var_type::kNone;
-  }
-}
-
-// Brings an index expression's value into 0..999. A negative value counts
-// back from the end of the array: -1 is element 999.
-uint16_t ArrayIndex(int32_t value) {
-  int32_t index = value % kArraySize;
-  if (index < 0) index += kArraySize;
-  return static_cast<uint16_t>(index);
-}
-
 // `[` expression `]` at `pos` (the bracket). Returns the offset after the `]`,
 // or a code; an index that cannot be read leaves `ref` without a type.
 int ReadArrayIndex(Machine& machine, std::string_view line, int pos,
@@ -54,7 +37,7 @@ int ReadArrayIndex(Machine& machine, std::string_view line, int pos,
     return 0;
   }
   ref->type |= var_type::kArrayFlag;
-  ref->index = ArrayIndex(value);
+  ref->index = ArrayIndexOf(value);
   if (result == kEndOfLine) return kMissingBracket;
   int at = result;
   while (!AtEnd(line, at) && line[at] != ']') ++at;
@@ -63,6 +46,22 @@ int ReadArrayIndex(Machine& machine, std::string_view line, int pos,
 }
 
 }  // namespace
+
+uint16_t VariablePrefixType(char c) {
+  switch (c) {
+    case '#': return var_type::kInteger;
+    case '$': return var_type::kString;
+    case '@': return var_type::kHandle;
+    case '!': return var_type::kLong;
+    default: return var_type::kNone;
+  }
+}
+
+uint16_t ArrayIndexOf(int32_t value) {
+  int32_t index = value % kArraySize;
+  if (index < 0) index += kArraySize;
+  return static_cast<uint16_t>(index);
+}
 
 int SkipSpaces(std::string_view line, int pos) {
   line = LimitLine(line);
@@ -82,7 +81,7 @@ int ParseVariableRef(Machine& machine, std::string_view line, int pos,
                      VariableRef* ref) {
   line = LimitLine(line);
   *ref = VariableRef{};
-  const uint16_t type = PrefixType(Peek(line, pos));
+  const uint16_t type = VariablePrefixType(Peek(line, pos));
   if (type == var_type::kNone) return 0;
   const int at = SkipSpaces(line, pos + 1);
   ref->type = type;

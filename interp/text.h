@@ -34,6 +34,9 @@ std::string Utf8Lower(std::string_view text);
 // Case-insensitive comparisons, on the same mapping.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
+// A key that texts equal under EqualsIgnoreCase share, for looking them up
+// (two texts with one key are not always equal: compare them after).
+std::string FoldCaseKey(std::string_view text);
 
 }  // namespace brisquel
 

@@ -142,4 +142,28 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   return MatchIgnoringCase(text, prefix, false);
 }
 
+// What MatchIgnoringCase compares, character by character: ASCII in small
+// letters, other characters folded, bytes that begin no character as they
+// are.
+std::string FoldCaseKey(std::string_view text) {
+  std::string key;
+  key.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      key.push_back(static_cast<char>(ToLower(byte)));
+      ++i;
+      continue;
+    }
+    const DecodedChar c = DecodeUtf8(text, i);
+    if (c.valid) {
+      AppendUtf8(Fold(c.code_point), &key);
+    } else {
+      key.push_back(text[i]);
+    }
+    i += c.length;
+  }
+  return key;
+}
+
 }  // namespace brisquel

@@ -124,5 +124,27 @@ TEST(IgnoreCaseTest, ComparesOnTheCaseMapping) {
   EXPECT_FALSE(StartsWithIgnoreCase("\xC3", "\xC3\xA9"));
 }
 
+// Names found again without regard to case rely on the key meaning what
+// EqualsIgnoreCase means.
+TEST(TextTest, FoldCaseKeysAgreeWithEqualsIgnoreCase) {
+  const std::pair<std::string, std::string> pairs[] = {
+      {"Report.TXT", "REPORT.txt"},
+      {"\xC3\x84rger", "\xC3\xA4rger"},          // Ärger, ärger
+      {"\xCE\xA3\xCE\x9F", "\xCF\x83\xCE\xBF"},  // ΣΟ, σο
+      {"\xCE\xA3", "\xCF\x82"},                  // Σ, ς
+      {"stra\xC3\x9F"
+       "e",
+       "STRASSE"},        // straße
+      {"\xC4\xB1", "I"},  // ı
+      {"\xC3x", "\xC3X"},
+      {"\xC3x", "\xC4x"},
+      {"a", "ab"},
+  };
+  for (const auto& [a, b] : pairs) {
+    EXPECT_EQ(FoldCaseKey(a) == FoldCaseKey(b), EqualsIgnoreCase(a, b))
+        << a << " / " << b;
+  }
+}
+
 }  // namespace
 }  // namespace brisquel

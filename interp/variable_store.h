@@ -29,6 +29,9 @@ class VariableStore {
   // types read 0 and ignore writes.
   int32_t ReadNumber(uint16_t type, uint16_t index) const;
   void WriteNumber(uint16_t type, uint16_t index, int32_t value);
+  // The same for a scalar whose type the caller knows. REQUIRES: index < 26.
+  int32_t ReadInteger(uint16_t index) const { return integers_[index]; }
+  int32_t ReadLong(uint16_t index) const { return longs_[index]; }
 
   // Handles (types 3 and 16387).
   uint16_t ReadHandle(uint16_t type, uint16_t index) const;
@@ -45,6 +48,17 @@ class VariableStore {
   // 384. Types other than 2 and 16386 store nothing.
   ResultCode StoreStringResult(uint16_t type, uint16_t index,
                                std::string_view text);
+
+  // Every slot alike, texts compared by atom: for two stores whose atom
+  // tables went through the same adds and deletes.
+  bool SameSlotsAs(const VariableStore& other) const {
+    return integers_ == other.integers_ && longs_ == other.longs_ &&
+           strings_ == other.strings_ && handles_ == other.handles_ &&
+           integer_array_ == other.integer_array_ &&
+           long_array_ == other.long_array_ &&
+           string_array_ == other.string_array_ &&
+           handle_array_ == other.handle_array_;
+  }
 
  private:
   AtomTable& atoms_;

@@ -16,13 +16,16 @@
 namespace {
 
 // The editor, or a run with real dialogs, needs a display; --headless and
-// the options that only print stay with the console entry.
+// the options that only print stay with the console entry. So do unattended
+// runs (--strict, --wait-limit): nobody is there to click a dialog window,
+// so their dialogs go to the terminal, on the X11 desktop.
 bool WantsWindows(const std::vector<std::string>& args, bool display,
                   brisquel::CommandLineOptions* options) {
   std::string error;
   return display && brisquel::ParseCommandLine(args, options, &error) &&
          !options->help && !options->version && !options->headless &&
-         options->desktop != brisquel::DesktopKind::kX11;
+         options->desktop != brisquel::DesktopKind::kX11 &&
+         !options->strict && options->wait_limit == 0;
 }
 
 }  // namespace

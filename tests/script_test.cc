@@ -145,7 +145,8 @@ class Sandbox {
   fs::path root_;
 };
 
-std::vector<std::string> Environment(const Sandbox& box) {
+std::vector<std::string> Environment(const Sandbox& box,
+                                     const std::vector<std::string>& extra) {
   std::vector<std::string> env = {
       "HOME=" + box.home().string(),
       "XDG_CONFIG_HOME=" + (box.home() / ".config").string(),
@@ -160,6 +161,7 @@ std::vector<std::string> Environment(const Sandbox& box) {
       env.push_back(std::string(name) + "=" + value);
     }
   }
+  env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }
 
@@ -173,8 +175,8 @@ std::vector<char*> CStrings(std::vector<std::string>& strings) {
 // Spawns the program with its standard streams on files (no pipes, so a
 // chatty script cannot fill one and stall) and waits, with a time limit.
 void Spawn(const Sandbox& box, std::vector<std::string> argv,
-           RunResult* result) {
-  std::vector<std::string> env = Environment(box);
+           const std::vector<std::string>& extra_env, RunResult* result) {
+  std::vector<std::string> env = Environment(box, extra_env);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -322,7 +324,8 @@ std::vector<std::string> CommandLine(const fs::path& script,
   return argv;
 }
 
-RunResult RunScriptFile(const fs::path& script) {
+RunResult RunScriptFile(const fs::path& script,
+                        const std::vector<std::string>& extra_env = {}) {
   RunResult result;
   Sandbox box;
   if (!box.ok()) {
@@ -333,7 +336,7 @@ RunResult RunScriptFile(const fs::path& script) {
   if (auto drives = Beside(script, ".drives")) WriteDriveMap(*drives, box);
   // The modes of the files a script creates show in the listing.
   const mode_t old_mask = umask(022);
-  Spawn(box, CommandLine(script, box), &result);
+  Spawn(box, CommandLine(script, box), extra_env, &result);
   umask(old_mask);
   result.stdout_text = ReadFile(box.out()).value_or("");
   result.stderr_text = ReadFile(box.err()).value_or("");
@@ -413,6 +416,33 @@ TEST_P(ScriptTest, MatchesExpected) {
   }
 }
 
+// Every script once more with each line parsed from its text whenever it
+// runs: what the user sees must not tell the two apart.
+class CompiledLinesTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(CompiledLinesTest, RunAsWithThePlainParse) {
+  fs::path script = ScriptsRoot() / GetParam();
+  RunResult compiled = RunScriptFile(script);
+  RunResult plain = RunScriptFile(script, {"BRISQUEL_PLAIN_PARSE=1"});
+  ASSERT_TRUE(compiled.failure.empty()) << compiled.failure;
+  ASSERT_TRUE(plain.failure.empty()) << plain.failure;
+  EXPECT_EQ(compiled.exit_status, plain.exit_status);
+  if (compiled.stderr_text != plain.stderr_text) {
+    ADD_FAILURE() << "stderr differs:\n"
+                  << LineDiff(plain.stderr_text, compiled.stderr_text);
+  }
+  if (compiled.stdout_text != plain.stdout_text) {
+    ADD_FAILURE() << "stdout differs:\n"
+                  << LineDiff(plain.stdout_text, compiled.stdout_text);
+  }
+  if (compiled.trace != plain.trace) {
+    ADD_FAILURE() << "trace differs:\n"
+                  << LineDiff(plain.trace.value_or(""),
+                              compiled.trace.value_or(""));
+  }
+  EXPECT_EQ(compiled.tree, plain.tree);
+}
+
 // A sample script that must run to its end, show each of `shown` and bring
 // up no error dialog and no warning.
 void ExpectCleanRun(const fs::path& script,
@@ -486,6 +516,9 @@ std::string TestName(const testing::TestParamInfo<std::string>& info) {
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTest, testing::ValuesIn(AllScripts()),
                          TestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ScriptTest);
+INSTANTIATE_TEST_SUITE_P(Scripts, CompiledLinesTest,
+                         testing::ValuesIn(AllScripts()), TestName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CompiledLinesTest);
 
 }  // namespace
 }  // namespace brisquel

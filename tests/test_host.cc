@@ -513,8 +513,8 @@ int MemoryFileSystem::CreateTextFile(std::string_view path,
 StartResult FakeProgramLoader::Start(std::string_view command_line,
                                      ShowCommand show) {
   started.push_back({std::string(command_line), show});
-  if (fail) return {false, 2, 0};
-  return {true, 0, next_pid++};
+  if (fail) return {false, 2, 0, "No such file or directory"};
+  return {true, 0, next_pid++, {}};
 }
 
 void TestMachine::Run(std::string_view text) {

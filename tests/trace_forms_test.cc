@@ -50,7 +50,9 @@ TEST(TraceFormsTest, TellDocumentedRecordsFromOthers) {
       {"1: mouse move -110,+70 at 210,170", true},
       {"4: program start \"calc.exe\" show=1", true},
       {"4: program start \"calc.exe\" show=1 pid=4711", true},
-      {"4: program start \"calc.exe\" failed", false},
+      {"4: program start \"calc.exe\" failed", true},
+      {"4: program start \"calc.exe\" failed: Permission denied", true},
+      {"4: program failed \"calc.exe\"", false},
       {"5: dialog message caption=\"a \\\"b\\\"\" text=\"x\\ny\" "
        "buttons=Yes/No answer=No",
        true},

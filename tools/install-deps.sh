@@ -20,15 +20,24 @@ packages=(
   # pkg-config); the D-Bus tests start private dbus-daemons, and the DDE
   # benchmark compares with gdbus
   libglib2.0-dev dbus-daemon libglib2.0-bin
-  # tests, benchmarks, fuzzing; python3 also builds the language reference,
-  # and groff (with man-db's lexgrog) checks its man page
-  libgtest-dev libgmock-dev libbenchmark-dev python3 groff-base man-db
+  # installation: icons drawn from SVG, man pages compressed; the package's
+  # check reads the installed tree as the desktop's tools do
+  librsvg2-bin gzip dpkg-dev desktop-file-utils shared-mime-info
+  hicolor-icon-theme xdg-utils man-db bash-completion
+  # tests, benchmarks, fuzzing; bench/compare.sh measures against lua5.4,
+  # perl and the rest, and takes peak memory from GNU time; python3 also
+  # builds the language reference, and groff (with man-db's lexgrog) checks
+  # its man page
+  libgtest-dev libgmock-dev libbenchmark-dev python3 groff-base
   clang libclang-rt-14-dev
+  lua5.4 perl time
   # the desktop tests run under their own X server and window managers
-  xvfb xauth x11-utils openbox icewm fonts-dejavu-core
+  xvfb xauth x11-utils openbox icewm fluxbox fonts-dejavu-core
   # peers of the X11 desktop tests: windows to act on, tools that read back
   # or press keys, the clipboard, the lock lights, the screenshot
   xterm xdotool xclip x11-xserver-utils x11-xkb-utils imagemagick
+  # the window benchmark's peer tool
+  wmctrl
   # the sound tests run against their own sound server
   pulseaudio pulseaudio-utils
   # network drives: GIO (found through pkg-config) and the GVfs daemons,
@@ -36,6 +45,12 @@ packages=(
   # the network tests run against their own Samba server and session bus
   libglib2.0-dev libglib2.0-bin gvfs-daemons gvfs-backends gvfs-fuse fuse3
   samba dbus-daemon
+  # other programs' menus and controls through the accessibility bus: the
+  # client library, the bus and its registry, the session bus the tests
+  # start, and the GTK and Qt programs the tests drive (with the window
+  # list tool that checks their dialogs from outside)
+  libatspi2.0-dev at-spi2-core dbus-daemon dbus-bin libatk-adaptor
+  gtk-3-examples mousepad featherpad wmctrl
 )
 
 as_root=()

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   for (const brisquel::StringKeyword& keyword : brisquel::StringKeywords()) {
     std::printf("string\t%d\t%.*s\t%s\n", ++number,
                 static_cast<int>(keyword.name.size()), keyword.name.data(),
-                keyword.takes_arguments ? "arguments" : "-");
+                keyword.takes_arguments() ? "arguments" : "-");
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -62,16 +62,15 @@ ResultCode CopyCommand(Machine& machine, Statement& statement) {
   CopyPlan plan;
   ResultCode code = PlanCopy(machine, statement, &plan);
   if (code != kSuccess) return code;
-  FileSystem& files = machine.host.files;
   machine.fileCounter = 0;
-  const auto found =
-      files.FindFiles(JoinName(plan.source.directory, plan.source.pattern), 0);
-  for (const FoundFile& file : found) {
+  // Both directories are looked up and the source read once, whatever the
+  // number of files.
+  const std::unique_ptr<FileBatch> batch = machine.host.files.OpenBatch(
+      plan.source.directory, plan.target.directory);
+  for (const FoundFile& file : batch->FindFiles(plan.source.pattern, 0)) {
     const std::string name = MakeTargetName(file.name, plan.target.pattern);
     if (IsUsableName(name) &&
-        files.CopyFile(JoinName(plan.source.directory, file.name),
-                       JoinName(plan.target.directory, name)) ==
-            dos_error::kNotEnoughMemory) {
+        batch->CopyFile(file.name, name) == dos_error::kNotEnoughMemory) {
       return kBufferAllocation;
     }
     ++machine.fileCounter;
@@ -86,11 +85,13 @@ ResultCode DeleteCommand(Machine& machine, Statement& statement) {
   std::string pattern;
   ResultCode code = ReadPathArgument(machine, statement, 0, &pattern);
   if (code != kSuccess) return code;
-  FileSystem& files = machine.host.files;
   machine.fileCounter = 0;
   const std::string_view directory = DirectoryPart(pattern);
-  for (const FoundFile& file : files.FindFiles(pattern, 0)) {
-    files.DeleteFile(std::string(directory) + file.name);
+  const std::unique_ptr<FileBatch> batch =
+      machine.host.files.OpenBatch(directory, "");
+  for (const FoundFile& file : batch->FindFiles(
+           std::string_view(pattern).substr(directory.size()), 0)) {
+    batch->DeleteFile(file.name);
     ++machine.fileCounter;
   }
   return kSuccess;

@@ -28,7 +28,9 @@ constexpr std::array<HowWord, 4> kHowWords = {{
 void RecordStart(Trace& trace, std::string_view command_line, ShowCommand show,
                  const StartResult& result) {
   if (!result.started) {
-    trace.Record("program", "failed " + QuoteForTrace(command_line));
+    std::string what = "start " + QuoteForTrace(command_line) + " failed";
+    if (!result.reason.empty()) what += ": " + result.reason;
+    trace.Record("program", what);
     return;
   }
   std::string what = "start " + QuoteForTrace(command_line) +

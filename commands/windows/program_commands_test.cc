@@ -81,7 +81,8 @@ TEST_F(ExecuteTest, AProgramThatDoesNotStartGives520) {
   EXPECT_TRUE(host_.desktop.events.empty());
   EXPECT_EQ(
       host_.trace.records(),
-      (std::vector<std::string>{"0: program failed \"no-such-program\""}));
+      (std::vector<std::string>{"0: program start \"no-such-program\" failed: "
+                                "No such file or directory"}));
 }
 
 TEST_F(ExecuteTest, RefusesAMissingOrUnquotedCommandLine) {

@@ -32,29 +32,37 @@ struct Condition {
   // window it found at the start and return at once when there was none.
   bool watches_title;
   bool (*met)(Desktop& desktop, WindowHandle target, std::string_view title);
+  // What a wait that gives up waited for: `before` "<title>" `after`.
+  std::string_view before;
+  std::string_view after;
 };
 
 constexpr std::array<Condition, 5> kConditions = {{
     {"CLOSES", false,
      [](Desktop& desktop, WindowHandle window, std::string_view) {
        return !desktop.IsWindow(window);
-     }},
+     },
+     "the window ", " to close"},
     {"OPENS", true,
      [](Desktop& desktop, WindowHandle, std::string_view title) {
        return FindWindowByTitle(desktop, title) != 0;
-     }},
+     },
+     "a window ", " to open"},
     {"MAXIMIZES", false,
      [](Desktop& desktop, WindowHandle window, std::string_view) {
        return desktop.IsZoomed(window);
-     }},
+     },
+     "the window ", " to be maximized"},
     {"MINIMIZES", false,
      [](Desktop& desktop, WindowHandle window, std::string_view) {
        return desktop.IsIconic(window);
-     }},
+     },
+     "the window ", " to be minimized"},
     {"WINDOWS", false,
      [](Desktop& desktop, WindowHandle window, std::string_view) {
        return !desktop.IsZoomed(window) && !desktop.IsIconic(window);
-     }},
+     },
+     "the window ", " to be neither maximized nor minimized"},
 }};
 
 const Condition* FindCondition(std::string_view word) {
@@ -95,15 +103,20 @@ ResultCode WaitUntil(Machine& machine, const Statement& statement) {
   const Condition* condition = FindCondition(word);
   if (condition == nullptr) return kInvalidParameter;
   if ((target != 0) == condition->watches_title) return kSuccess;
+  const std::string what = std::string(condition->before) + "\"" + title +
+                           "\"" + std::string(condition->after);
   return WaitForCondition(
-      machine, [&] { return condition->met(desktop, target, title); });
+      machine, [&] { return condition->met(desktop, target, title); }, what);
 }
 
 ResultCode WaitClosure(Machine& machine) {
   Desktop& desktop = machine.host.desktop;
   const WindowHandle target = desktop.ActiveWindow();
   if (target == 0 || !desktop.IsWindow(target)) return kSuccess;
-  return WaitForCondition(machine, [&] { return !desktop.IsWindow(target); });
+  const std::string what =
+      "the active window \"" + desktop.WindowText(target) + "\" to close";
+  return WaitForCondition(
+      machine, [&] { return !desktop.IsWindow(target); }, what);
 }
 
 void AttentionPause(Machine& machine) {

@@ -194,6 +194,71 @@ TEST_F(WaitCommandsTest, WaitClosureFollowsTheWindowActiveAtTheStart) {
   EXPECT_EQ(Elapsed(), 0u);
 }
 
+// Remembers each wait that gave up.
+class RecordingWaitLimit final : public WaitLimit {
+ public:
+  explicit RecordingWaitLimit(uint32_t milliseconds)
+      : milliseconds_(milliseconds) {}
+  uint32_t Milliseconds() override { return milliseconds_; }
+  void Reached(int line, std::string_view line_text,
+               std::string_view what) override {
+    reached.push_back(std::to_string(line) + " [" + std::string(line_text) +
+                      "] " + std::string(what));
+  }
+  std::vector<std::string> reached;
+
+ private:
+  uint32_t milliseconds_;
+};
+
+TEST_F(WaitCommandsTest, WaitLimitEndsConditionWaitsAndSaysWhatTheyAwaited) {
+  RecordingWaitLimit limit(5000);
+  host_.host.wait_limit = &limit;
+  host_.script.SetText("Beep 1\nWait Until \"Other\" Maximizes\n");
+  host_.machine.runner.nextLine = 2;
+  desktop().AddWindow("Other window");
+  struct Case {
+    std::vector<Arg> args;
+    std::string what;
+  };
+  const std::vector<Case> cases = {
+      {{Word("UNTIL"), Str("Calc"), Word("OPENS")},
+       "a window \"Calc\" to open"},
+      {{Word("UNTIL"), Str("Other"), Word("CLOSES")},
+       "the window \"Other\" to close"},
+      {{Word("UNTIL"), Str("Other"), Word("MAXIMIZES")},
+       "the window \"Other\" to be maximized"},
+      {{Word("UNTIL"), Str("Other"), Word("MINIMIZES")},
+       "the window \"Other\" to be minimized"},
+      {{Word("CLOSURE")}, "the active window \"Editor\" to close"},
+  };
+  for (const Case& c : cases) {
+    limit.reached.clear();
+    EXPECT_EQ(Run(kWait, c.args), kUserBreak) << c.what;
+    // Measured on the tick count, to the millisecond.
+    EXPECT_EQ(Elapsed(), 5000u) << c.what;
+    EXPECT_EQ(limit.reached,
+              std::vector<std::string>{"2 [Wait Until \"Other\" Maximizes] " +
+                                       c.what});
+  }
+  // The Break key was never touched: the job ends as a break would only
+  // because the command says so.
+  EXPECT_FALSE(host_.machine.BreakPressed());
+}
+
+TEST_F(WaitCommandsTest, WaitLimitLeavesWaitsThatEndInTimeAndTimedWaits) {
+  RecordingWaitLimit limit(5000);
+  host_.host.wait_limit = &limit;
+  // A condition met when the limit comes is met: it is asked once more.
+  At(5000, [this] { desktop().AddWindow("Calculator"); });
+  EXPECT_EQ(Run(kWait, {Word("UNTIL"), Str("Calc"), Word("OPENS")}), kSuccess);
+  EXPECT_EQ(Elapsed(), 5000u);
+  // A timed wait ends by itself, however long it is.
+  EXPECT_EQ(Run(kWait, {Num(10)}), kSuccess);
+  EXPECT_EQ(Elapsed(), 9900u);
+  EXPECT_TRUE(limit.reached.empty());
+}
+
 TEST_F(WaitCommandsTest, WaitRefusesBadArguments) {
   desktop().AddWindow("Other");
   const std::vector<std::pair<std::vector<Arg>, ResultCode>> cases = {

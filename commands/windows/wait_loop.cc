@@ -28,13 +28,28 @@ ResultCode WaitForTick(Machine& machine, uint32_t deadline, BreakTest test) {
   }
 }
 
-ResultCode WaitForCondition(Machine& machine,
-                            const std::function<bool()>& met) {
+ResultCode WaitForCondition(Machine& machine, const std::function<bool()>& met,
+                            std::string_view what) {
+  Clock& clock = machine.host.clock;
+  WaitLimit* limit = machine.host.wait_limit;
+  const uint32_t deadline =
+      limit != nullptr ? clock.TickCount() + limit->Milliseconds() : 0;
   while (true) {
     machine.host.desktop.Poll();
     if (met()) return kSuccess;
     if (machine.BreakPressed()) return kUserBreak;
-    machine.host.clock.Sleep(kWaitRestMilliseconds);
+    if (limit == nullptr) {
+      clock.Sleep(kWaitRestMilliseconds);
+      continue;
+    }
+    // The condition is asked once more when the limit has come exactly.
+    const uint32_t now = clock.TickCount();
+    if (!TickIsBefore(now, deadline)) {
+      const int line = machine.runner.nextLine;
+      limit->Reached(line, machine.script.Line(line - 1), what);
+      return kUserBreak;
+    }
+    clock.Sleep(std::min(kWaitRestMilliseconds, deadline - now));
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "interp/result_code.h"
 
@@ -29,8 +30,11 @@ enum class BreakTest { kWatch, kIgnore };
 ResultCode WaitForTick(Machine& machine, uint32_t deadline, BreakTest test);
 
 // Passes until `met()`, asked after each poll, holds (kSuccess) or the
-// Break key changes (kUserBreak). Never ends otherwise.
-ResultCode WaitForCondition(Machine& machine, const std::function<bool()>& met);
+// Break key changes (kUserBreak). Without a wait limit it never ends
+// otherwise; with one, a wait that reaches it is reported with `what` (what
+// it waited for: "a window \"X\" to open") and ends as a user break.
+ResultCode WaitForCondition(Machine& machine, const std::function<bool()>& met,
+                            std::string_view what = "a condition");
 
 }  // namespace brisquel
 

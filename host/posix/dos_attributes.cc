@@ -45,8 +45,7 @@ std::optional<unsigned long> StoredBits(const std::string& path) {
   return bits;
 }
 
-bool IsDotName(const std::string& path) {
-  std::string name = std::filesystem::path(path).filename().string();
+bool IsDotName(const std::string& name) {
   return name.size() > 1 && name[0] == '.' && name != "..";
 }
 
@@ -68,16 +67,32 @@ int WriteStoredBits(const std::string& path, unsigned long bits) {
   return dos_error::kNone;
 }
 
+// The bits of a file whose status is `info`, stored at `path`, named `name`.
+int AttributesOf(const struct stat& info, const std::string& path,
+                 const std::string& name) {
+  int bits = static_cast<int>(StoredBits(path).value_or(0)) & kExtendedBits;
+  if (S_ISDIR(info.st_mode)) bits |= dos_attr::kDirectory;
+  if ((info.st_mode & S_IWUSR) == 0) bits |= dos_attr::kReadOnly;
+  if (IsDotName(name)) bits |= dos_attr::kHidden;
+  return bits;
+}
+
 }  // namespace
 
 int ReadDosAttributes(const std::string& path) {
   struct stat info;
   if (path.empty() || stat(path.c_str(), &info) != 0) return -1;
-  int bits = static_cast<int>(StoredBits(path).value_or(0)) & kExtendedBits;
-  if (S_ISDIR(info.st_mode)) bits |= dos_attr::kDirectory;
-  if ((info.st_mode & S_IWUSR) == 0) bits |= dos_attr::kReadOnly;
-  if (IsDotName(path)) bits |= dos_attr::kHidden;
-  return bits;
+  return AttributesOf(info, path,
+                      std::filesystem::path(path).filename().string());
+}
+
+int ReadDosAttributesAt(int directory_fd, const std::string& directory_path,
+                        const std::string& name) {
+  struct stat info;
+  if (fstatat(directory_fd, name.c_str(), &info, 0) != 0) return -1;
+  std::string path = directory_path;
+  if (path.empty() || path.back() != '/') path += '/';
+  return AttributesOf(info, path + name, name);
 }
 
 int WriteDosAttributes(const std::string& path, int attributes) {

@@ -13,6 +13,12 @@ namespace brisquel {
 // -1 when it cannot be found.
 int ReadDosAttributes(const std::string& path);
 
+// The same for the entry `name` of the open directory `directory_fd`,
+// whose path is `directory_path` (for the extended attribute, which has no
+// call relative to a directory).
+int ReadDosAttributesAt(int directory_fd, const std::string& directory_path,
+                        const std::string& name);
+
 // Gives the file the read-only, hidden, system and archive bits of
 // `attributes` and changes nothing else: read-only takes every write
 // permission away, its absence gives back only the owner's; bits of the

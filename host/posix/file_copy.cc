@@ -18,8 +18,10 @@ namespace {
 
 enum class KernelCopy { kDone, kFailed, kUnsupported };
 
+// For a descriptor opened with no status flag but O_NONBLOCK, which is all
+// that F_SETFL changes here.
 void ClearNonBlocking(int fd) {
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fcntl(fd, F_SETFL, 0);
 }
 
 // Errors that say this pair of files cannot be copied by the kernel, not
@@ -77,6 +79,8 @@ int CopyByBuffer(int in, int out) {
 }
 
 int MoveBytes(int in, int out, off_t size, CopyMethod method) {
+  // Read ahead further: the file is read once, from start to end.
+  posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
   if (method == CopyMethod::kKernelFirst) {
     switch (CopyByKernel(in, out, size)) {
       case KernelCopy::kDone: return dos_error::kNone;
@@ -87,15 +91,26 @@ int MoveBytes(int in, int out, off_t size, CopyMethod method) {
   return CopyByBuffer(in, out);
 }
 
+int CreateTarget(int directory, const std::string& to,
+                 const struct stat& source) {
+  const mode_t mode = (source.st_mode & 0777) | S_IRUSR | S_IWUSR;
+  return openat(directory, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                mode);
+}
+
 // An existing target is opened without truncating it, so that it can be
 // checked first; a missing one is created. -1 with errno on failure.
-int OpenOrCreate(const std::string& to, const struct stat& source,
-                 bool* created) {
+int OpenOrCreate(int directory, const std::string& to,
+                 const struct stat& source, bool expect_new, bool* created) {
   *created = false;
-  int fd = open(to.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  if (expect_new) {
+    const int fd = CreateTarget(directory, to, source);
+    *created = fd >= 0;
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  int fd = openat(directory, to.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0 || errno != ENOENT) return fd;
-  const mode_t mode = (source.st_mode & 0777) | S_IRUSR | S_IWUSR;
-  fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  fd = CreateTarget(directory, to, source);
   *created = fd >= 0;
   return fd;
 }
@@ -118,8 +133,15 @@ int PrepareOverwrite(int fd, const struct stat& source) {
 
 int CopyRegularFile(const std::string& from, const std::string& to,
                     CopyMethod method) {
+  return CopyRegularFileAt(AT_FDCWD, from, AT_FDCWD, to, method);
+}
+
+int CopyRegularFileAt(int from_directory, const std::string& from,
+                      int to_directory, const std::string& to,
+                      CopyMethod method, bool expect_new) {
   // Non-blocking so that a FIFO cannot hang the open; it is refused below.
-  FileDescriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  FileDescriptor in(
+      openat(from_directory, from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!in.valid()) return PosixError(errno);
   struct stat source;
   if (fstat(in.get(), &source) != 0) return PosixError(errno);
@@ -127,7 +149,8 @@ int CopyRegularFile(const std::string& from, const std::string& to,
   ClearNonBlocking(in.get());
 
   bool created = false;
-  FileDescriptor out(OpenOrCreate(to, source, &created));
+  FileDescriptor out(
+      OpenOrCreate(to_directory, to, source, expect_new, &created));
   if (!out.valid()) return PosixError(errno);
   if (!created) {
     int refused = PrepareOverwrite(out.get(), source);
@@ -137,7 +160,7 @@ int CopyRegularFile(const std::string& from, const std::string& to,
   if (!out.Close() && result == dos_error::kNone) {
     result = dos_error::kWriteFault;
   }
-  if (result != dos_error::kNone) unlink(to.c_str());
+  if (result != dos_error::kNone) unlinkat(to_directory, to.c_str(), 0);
   return result;
 }
 

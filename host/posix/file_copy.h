@@ -25,6 +25,15 @@ enum class CopyMethod {
 int CopyRegularFile(const std::string& from, const std::string& to,
                     CopyMethod method = CopyMethod::kKernelFirst);
 
+// The same for the names `from` and `to` inside the open directories
+// `from_directory` and `to_directory` (AT_FDCWD for the working directory).
+// `expect_new` says the caller believes `to` does not exist yet, which
+// spares a look: should it exist after all, it is treated as above.
+int CopyRegularFileAt(int from_directory, const std::string& from,
+                      int to_directory, const std::string& to,
+                      CopyMethod method = CopyMethod::kKernelFirst,
+                      bool expect_new = false);
+
 }  // namespace brisquel
 
 #endif  // BRISQUEL_HOST_POSIX_FILE_COPY_H_

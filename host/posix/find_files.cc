@@ -1,12 +1,16 @@
 // The directory search of the Linux file layer.
+#include "host/posix/find_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "host/dos_wildcard.h"
 #include "host/posix/dos_attributes.h"
+#include "host/posix/file_descriptor.h"
 #include "host/posix/posix_file_system.h"
 
 namespace brisquel {
@@ -24,6 +28,42 @@ size_t NameStart(std::string_view pattern) {
 
 }  // namespace
 
+std::vector<FoundFile> FindInDirectory(int directory_fd,
+                                       const std::string& directory_path,
+                                       std::string_view name_pattern,
+                                       int attribute_mask) {
+  std::vector<FoundFile> found;
+  if (name_pattern.empty()) return found;
+  // A descriptor of its own to read through, so that the caller's keeps
+  // nothing of the listing's position.
+  const int listing =
+      openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return found;
+  DIR* dir = fdopendir(listing);
+  if (dir == nullptr) {
+    close(listing);
+    return found;
+  }
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || !DosWildcardMatch(name_pattern, name)) {
+      continue;
+    }
+    std::string kept(name);
+    const int attributes =
+        ReadDosAttributesAt(directory_fd, directory_path, kept);
+    if (attributes < 0 || !DosAttributesMatch(attributes, attribute_mask)) {
+      continue;
+    }
+    found.push_back({std::move(kept), attributes});
+  }
+  closedir(dir);
+  std::sort(
+      found.begin(), found.end(),
+      [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+  return found;
+}
+
 std::vector<FoundFile> PosixFileSystem::FindFiles(std::string_view pattern,
                                                   int attribute_mask) {
   const size_t name_start = NameStart(pattern);
@@ -31,24 +71,10 @@ std::vector<FoundFile> PosixFileSystem::FindFiles(std::string_view pattern,
   const std::string_view directory = pattern.substr(0, name_start);
   const std::string resolved =
       ResolvePath(directory.empty() ? std::string_view(".") : directory);
-  std::vector<FoundFile> found;
-  if (resolved.empty() || name_pattern.empty()) return found;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(resolved, error);
-       !error && entry != std::filesystem::directory_iterator();
-       entry.increment(error)) {
-    std::string name = entry->path().filename().string();
-    if (!DosWildcardMatch(name_pattern, name)) continue;
-    int attributes = ReadDosAttributes(entry->path().string());
-    if (attributes < 0 || !DosAttributesMatch(attributes, attribute_mask)) {
-      continue;
-    }
-    found.push_back({std::move(name), attributes});
-  }
-  std::sort(
-      found.begin(), found.end(),
-      [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
-  return found;
+  if (resolved.empty() || name_pattern.empty()) return {};
+  FileDescriptor fd(open(resolved.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return {};
+  return FindInDirectory(fd.get(), resolved, name_pattern, attribute_mask);
 }
 
 }  // namespace brisquel

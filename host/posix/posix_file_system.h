@@ -46,6 +46,9 @@ class PosixFileSystem final : public FileSystem {
   int SetAttributes(std::string_view path, int attributes) override;
   std::vector<FoundFile> FindFiles(std::string_view pattern,
                                    int attribute_mask) override;
+  // In posix_file_batch.cc.
+  std::unique_ptr<FileBatch> OpenBatch(
+      std::string_view directory, std::string_view target_directory) override;
   // In posix_text_files.cc.
   int OpenTextFile(std::string_view path,
                    std::unique_ptr<TextFileReader>* reader) override;

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 
 extern char** environ;
 
@@ -122,6 +123,11 @@ void Reap(pid_t pid) {
   pthread_attr_destroy(&attributes);
 }
 
+// The system's words for `error` unless `reason` gives ours.
+StartResult NotStarted(int error, std::string reason = {}) {
+  return {false, error, 0, reason.empty() ? std::strerror(error) : reason};
+}
+
 }  // namespace
 
 bool SplitCommandLine(std::string_view command_line,
@@ -158,25 +164,57 @@ bool SplitCommandLine(std::string_view command_line,
   return true;
 }
 
+std::vector<std::string> EnvironmentWith(
+    char* const* base,
+    const std::vector<std::pair<std::string, std::string>>& additions) {
+  std::vector<std::string> environment;
+  for (char* const* entry = base; entry != nullptr && *entry != nullptr;
+       ++entry) {
+    environment.emplace_back(*entry);
+  }
+  for (const auto& [name, value] : additions) {
+    std::string prefix = name + "=";
+    bool set = false;
+    for (const std::string& entry : environment) {
+      if (entry.compare(0, prefix.size(), prefix) == 0) set = true;
+    }
+    if (!set) environment.push_back(prefix + value);
+  }
+  return environment;
+}
+
 StartResult PosixProgramLoader::Start(std::string_view command_line,
                                       ShowCommand /*show*/) {
   std::vector<std::string> words;
-  if (!SplitCommandLine(command_line, &words)) return {false, EINVAL, 0};
-  if (words.empty()) return {false, ENOENT, 0};
+  if (!SplitCommandLine(command_line, &words)) {
+    return NotStarted(EINVAL, "a quotation mark is not closed");
+  }
+  if (words.empty()) {
+    return NotStarted(ENOENT, "the command line names no program");
+  }
   if (NamesPath(words[0])) {
     words[0] = files_.ResolvePath(words[0]);
-    if (words[0].empty()) return {false, ENOENT, 0};
+    if (words[0].empty()) return NotStarted(ENOENT);
   }
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  std::vector<char*> envp;
+  if (accessibility_ != nullptr) {
+    environment =
+        EnvironmentWith(environ, accessibility_->ProgramEnvironment());
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+  }
   SpawnSettings settings;
   pid_t pid = 0;
-  int error = posix_spawnp(&pid, argv[0], settings.actions(),
-                           settings.attributes(), argv.data(), environ);
-  if (error != 0) return {false, error, 0};
+  int error =
+      posix_spawnp(&pid, argv[0], settings.actions(), settings.attributes(),
+                   argv.data(), envp.empty() ? environ : envp.data());
+  if (error != 0) return NotStarted(error);
   Reap(pid);
-  return {true, 0, static_cast<long>(pid)};
+  return {true, 0, static_cast<long>(pid), {}};
 }
 
 }  // namespace brisquel

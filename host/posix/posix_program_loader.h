@@ -6,8 +6,10 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "host/accessibility.h"
 #include "host/file_system.h"
 #include "host/program_loader.h"
 
@@ -28,6 +30,13 @@ namespace brisquel {
 bool SplitCommandLine(std::string_view command_line,
                       std::vector<std::string>* words);
 
+// The environment `base` (NAME=VALUE entries, null-terminated) with the
+// `additions` that it does not set already: a variable the user set keeps
+// the user's value.
+std::vector<std::string> EnvironmentWith(
+    char* const* base,
+    const std::vector<std::pair<std::string, std::string>>& additions);
+
 // Each program is spawned with posix_spawnp (found on PATH unless its name
 // holds a directory, which is then resolved as a DOS path through `files`),
 // with standard input from /dev/null, standard output and error shared with
@@ -46,8 +55,16 @@ class PosixProgramLoader final : public ProgramLoader {
   // or whatever posix_spawnp reports (not found, not executable, ...).
   StartResult Start(std::string_view command_line, ShowCommand show) override;
 
+  // Programs started from now on get the environment that makes their
+  // toolkits publish their menus and controls to `accessibility` (which
+  // must outlive the loader); null for none.
+  void SetAccessibility(Accessibility* accessibility) {
+    accessibility_ = accessibility;
+  }
+
  private:
   FileSystem& files_;
+  Accessibility* accessibility_ = nullptr;
 };
 
 }  // namespace brisquel

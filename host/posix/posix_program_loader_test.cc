@@ -100,18 +100,20 @@ TEST_F(PosixProgramLoaderTest, ReportsProgramsThatCannotStart) {
   struct Case {
     std::string line;
     int error;
+    const char* reason;
   };
   const std::vector<Case> cases = {
-      {"brisquel-no-such-program --help", ENOENT},
-      {"   ", ENOENT},
-      {not_executable, EACCES},
-      {"true \"unclosed", EINVAL},
-      {"Z:\\NO\\DRIVE", ENOENT},
+      {"brisquel-no-such-program --help", ENOENT, "No such file or directory"},
+      {"   ", ENOENT, "the command line names no program"},
+      {not_executable, EACCES, "Permission denied"},
+      {"true \"unclosed", EINVAL, "a quotation mark is not closed"},
+      {"Z:\\NO\\DRIVE", ENOENT, "No such file or directory"},
   };
   for (const Case& c : cases) {
     StartResult result = Start(c.line);
     EXPECT_FALSE(result.started) << c.line;
     EXPECT_EQ(result.error, c.error) << c.line;
+    EXPECT_EQ(result.reason, c.reason) << c.line;
   }
 }
 

@@ -15,4 +15,12 @@ uint16_t SimBreakKey::State() {
   return state_;
 }
 
+const std::atomic<uint32_t>* SimBreakKey::ChangeCounter() {
+  if (break_at_ && !timed_break_done_) return nullptr;
+  if (inner_ != nullptr) return inner_->ChangeCounter();
+  // Without an inner key nothing ever changes the state.
+  static const std::atomic<uint32_t> kNeverRaised{0};
+  return &kNeverRaised;
+}
+
 }  // namespace brisquel

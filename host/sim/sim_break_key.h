@@ -22,6 +22,10 @@ class SimBreakKey final : public BreakKey {
   // never cancel each other out.
   uint16_t State() override;
 
+  // The inner key's counter; none while a timed break is still to come,
+  // since virtual time moves without a signal.
+  const std::atomic<uint32_t>* ChangeCounter() override;
+
   void SetBreakAt(std::optional<uint64_t> elapsed) { break_at_ = elapsed; }
 
  private:

@@ -55,9 +55,11 @@ const char* MdiName(MdiMessage message) {
 
 void SimDesktop::Poll() {
   clock_.Sleep(kPollMilliseconds);
-  std::vector<Posted> posted;
-  posted.swap(posted_);
-  for (const Posted& message : posted) Deliver(message);
+  if (!posted_.empty()) {
+    std::vector<Posted> posted;
+    posted.swap(posted_);
+    for (const Posted& message : posted) Deliver(message);
+  }
   RunSchedule();
 }
 
@@ -123,6 +125,8 @@ void SimDesktop::Schedule(Scheduled entry) {
 }
 
 void SimDesktop::RunSchedule() {
+  // Called at every poll, that is at every script line.
+  if (schedule_.empty()) return;
   uint64_t now = clock_.Elapsed();
   auto not_due = [now](const Scheduled& entry) { return entry.due > now; };
   auto split =

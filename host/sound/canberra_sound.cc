@@ -146,6 +146,29 @@ class CanberraDriver final : public SoundDriver {
   FinishedHandler finished_;
 };
 
+// Stands in for the library until something asks about it.
+class LibraryWhenAsked final : public SoundLibrary {
+ public:
+  LibraryWhenAsked(const SoundServices& services, const char* library)
+      : services_(services), library_(library) {}
+
+  uint16_t ModuleHandle() const override { return Loaded().ModuleHandle(); }
+  bool HasPlayEntry() const override { return Loaded().HasPlayEntry(); }
+  void PlaySound(std::string_view name, uint16_t flags) override {
+    Loaded().PlaySound(name, flags);
+  }
+
+ private:
+  SoundLibrary& Loaded() const {
+    if (!loaded_) loaded_ = LoadSoundLibrary(services_, library_.c_str());
+    return *loaded_;
+  }
+
+  SoundServices services_;
+  std::string library_;
+  mutable std::unique_ptr<SoundLibrary> loaded_;
+};
+
 static_assert(sound_error::kNotFound == CA_ERROR_NOTFOUND);
 static_assert(sound_error::kCanceled == CA_ERROR_CANCELED);
 static_assert(sound_error::kNone == CA_SUCCESS);
@@ -169,6 +192,11 @@ std::unique_ptr<SoundLibrary> LoadSoundLibrary(const SoundServices& services,
       kCanberraModule, std::move(driver),
       SoundNames(services.files, services.profiles, services.system),
       services.trace, services.break_key);
+}
+
+std::unique_ptr<SoundLibrary> LoadSoundLibraryWhenAsked(
+    const SoundServices& services, const char* library) {
+  return std::make_unique<LibraryWhenAsked>(services, library);
 }
 
 }  // namespace brisquel

@@ -1,12 +1,12 @@
 // The sound library on Linux: the desktop's event-sound library
-// (libcanberra, which plays through PulseAudio, PipeWire or ALSA), looked up
-// at start-up and reached only through dlopen, so the program also runs
-// where it is not installed.
+// (libcanberra, which plays through PulseAudio, PipeWire or ALSA), reached
+// only through dlopen, so the program also runs where it is not installed.
 #ifndef BRISQUEL_HOST_SOUND_CANBERRA_SOUND_H_
 #define BRISQUEL_HOST_SOUND_CANBERRA_SOUND_H_
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "host/break_key.h"
 #include "host/file_system.h"
@@ -37,6 +37,12 @@ struct SoundServices {
 // service of SoundPlayer. Destroying it stops what plays, releases the
 // library's context and closes the library.
 std::unique_ptr<SoundLibrary> LoadSoundLibrary(
+    const SoundServices& services, const char* library = kCanberraLibrary);
+
+// The same library, looked up when it is first asked about (its handle, at
+// the first PLAYSOUND) rather than now, so that a run that plays nothing
+// never maps it; its answers are those LoadSoundLibrary would have given.
+std::unique_ptr<SoundLibrary> LoadSoundLibraryWhenAsked(
     const SoundServices& services, const char* library = kCanberraLibrary);
 
 }  // namespace brisquel

@@ -29,6 +29,30 @@ TEST_F(LoadSoundLibraryTest, ALibraryWithoutTheSoundFunctionsHasNoEntry) {
   EXPECT_FALSE(sound->HasPlayEntry());
 }
 
+// The library is looked up at the first question, and answers as if it had
+// been loaded at start-up.
+TEST_F(LoadSoundLibraryTest, ALibraryLoadedWhenAskedAnswersTheSame) {
+  auto missing =
+      LoadSoundLibraryWhenAsked(services_, "libbrisquel-no-such-sound.so.0");
+  EXPECT_EQ(missing->ModuleHandle(), kLibraryNotFound);
+  EXPECT_FALSE(missing->HasPlayEntry());
+
+  // A library nothing else in the program loads, to see when it is mapped.
+  constexpr char kUnused[] = "libBrokenLocale.so.1";
+  void* earlier = dlopen(kUnused, RTLD_NOW | RTLD_NOLOAD);
+  if (earlier != nullptr) {
+    dlclose(earlier);
+    GTEST_SKIP() << kUnused << " is loaded already";
+  }
+  auto deferred = LoadSoundLibraryWhenAsked(services_, kUnused);
+  EXPECT_EQ(dlopen(kUnused, RTLD_NOW | RTLD_NOLOAD), nullptr);
+  EXPECT_GE(deferred->ModuleHandle(), kFirstLoadedModule);
+  EXPECT_FALSE(deferred->HasPlayEntry());
+  void* mapped = dlopen(kUnused, RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(mapped, nullptr);
+  if (mapped != nullptr) dlclose(mapped);
+}
+
 TEST_F(LoadSoundLibraryTest, TheInstalledLibraryHasItsEntry) {
   void* installed = dlopen(kCanberraLibrary, RTLD_NOW | RTLD_LOCAL);
   if (installed == nullptr) GTEST_SKIP() << kCanberraLibrary << " is missing";

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "host/terminal/error_dialog.h"
 #include "interp/text.h"
 
 namespace brisquel {
@@ -214,6 +215,12 @@ DialogButton ConsoleDialogs::MessageBox(std::string_view text,
   DialogButton fallback = buttons[DefaultIndex(style, buttons.size())];
   std::string shown = JoinWords(buttons, DefaultIndex(style, buttons.size()));
   *options_.err << "== " << caption << " ==\n" << text << '\n';
+  std::optional<ErrorDialog> error = RecognizeErrorDialog(text, caption, style);
+  if (error && options_.script_line) {
+    *options_.err << ScriptLineExcerpt(error->line,
+                                       options_.script_line(error->line));
+  }
+  const bool strict = error && error->asks_to_continue && options_.strict;
   DialogButton answer = fallback;
   auto from_file = [&](std::string_view line) {
     std::optional<DialogButton> button = ButtonFromLine(line, buttons);
@@ -228,8 +235,10 @@ DialogButton ConsoleDialogs::MessageBox(std::string_view text,
   };
   Source source = TakeAnswer(from_file, from_terminal,
                              {"-- " + shown + "? ", ChoiceHint(buttons),
-                              std::string(ButtonWord(fallback))});
-  if (source == Source::kDefault) answer = fallback;
+                              std::string(ButtonWord(fallback)), strict});
+  if (source == Source::kDefault) {
+    answer = strict ? DialogButton::kNo : fallback;
+  }
   if (source != Source::kTerminal) {
     *options_.err << "-- " << shown << ": " << ButtonWord(answer) << '\n';
   }
@@ -340,11 +349,19 @@ ConsoleDialogs::Source ConsoleDialogs::TakeAnswer(const Accept& accept,
     if (line)
       *options_.err << "brisquel: warning: " << problem
                     << "; asking the terminal\n";
-    return AskTerminal(accept_typed, asking) ? Source::kTerminal
-                                             : Source::kDefault;
+    if (AskTerminal(accept_typed, asking)) return Source::kTerminal;
+    if (asking.strict) {
+      *options_.err << "brisquel: no answer from the terminal; --strict ends "
+                       "the job\n";
+    }
+    return Source::kDefault;
   }
-  *options_.err << "brisquel: warning: " << problem << "; taking the default \""
-                << asking.default_word << "\"\n";
+  if (asking.strict) {
+    *options_.err << "brisquel: " << problem << "; --strict ends the job\n";
+  } else {
+    *options_.err << "brisquel: warning: " << problem
+                  << "; taking the default \"" << asking.default_word << "\"\n";
+  }
   return Source::kDefault;
 }
 

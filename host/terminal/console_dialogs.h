@@ -12,6 +12,11 @@
 // dialog, the terminal is asked if there is one; otherwise the dialog takes
 // its default (the default button, or a cancel for dialogs with text) and a
 // warning says so.
+//
+// The runner's error dialogs also show the script line they are about,
+// below their text (not in the trace, which keeps the dialog's own text).
+// In a strict run an error dialog that nothing answers ends the job (No)
+// instead of taking its default.
 #ifndef BRISQUEL_HOST_TERMINAL_CONSOLE_DIALOGS_H_
 #define BRISQUEL_HOST_TERMINAL_CONSOLE_DIALOGS_H_
 
@@ -39,6 +44,11 @@ class ConsoleDialogs final : public DialogService {
     std::ostream* err = nullptr;
     // Records every dialog when set; not owned.
     Trace* trace = nullptr;
+    // The script line with a 1-based number, as written; null: error
+    // dialogs show no line.
+    std::function<std::string(int line)> script_line = nullptr;
+    // An unanswered error dialog ends the job instead of taking its default.
+    bool strict = false;
   };
 
   explicit ConsoleDialogs(Options options) : options_(std::move(options)) {}
@@ -78,6 +88,9 @@ class ConsoleDialogs final : public DialogService {
     std::string prompt;
     std::string retry_hint;
     std::string default_word;
+    // There is no default to take: a dialog that no answer settles says so
+    // instead of warning.
+    bool strict = false;
   };
   Source TakeAnswer(const Accept& accept, const Accept& accept_typed,
                     const Asking& asking);

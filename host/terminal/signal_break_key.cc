@@ -63,4 +63,8 @@ uint16_t SignalBreakKey::State() {
   return static_cast<uint16_t>(count);
 }
 
+const std::atomic<uint32_t>* SignalBreakKey::ChangeCounter() {
+  return &presses;
+}
+
 }  // namespace brisquel

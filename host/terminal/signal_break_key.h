@@ -11,6 +11,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -31,6 +32,8 @@ class SignalBreakKey final : public BreakKey {
 
   // The number of presses so far, modulo 2^16. Calling it marks them seen.
   uint16_t State() override;
+  // The press count itself, which only the signal handler raises.
+  const std::atomic<uint32_t>* ChangeCounter() override;
 
  private:
   struct sigaction previous_ {};

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
+#include "host/sim/sim_trace_text.h"
 #include "host/x11/x11_clipboard_keeper.h"
 
 namespace brisquel {
@@ -36,11 +37,11 @@ bool TakeProperty(Display* d, Window window, Atom property, std::string* bytes,
 
 }  // namespace
 
-X11Clipboard::X11Clipboard(X11Connection& connection)
-    : x_(connection), atoms_(connection) {
+X11Clipboard::X11Clipboard(X11Connection& connection, Trace* trace)
+    : x_(connection), trace_(trace), atoms_(connection) {
   Display* d = x_.display();
   window_ = XCreateSimpleWindow(d, x_.root(), -10, -10, 1, 1, 0, 0, 0);
-  XSelectInput(d, window_, PropertyChangeMask);
+  x_.SelectEvents(window_, PropertyChangeMask);
   x_.AddListener(this);
 }
 
@@ -168,7 +169,10 @@ ClipboardStatus X11Clipboard::SetText(std::string_view text) {
   text_ = ToX11Text(text);
   XSetSelectionOwner(d, atoms_.clipboard, window_, CurrentTime);
   owned_ = XGetSelectionOwner(d, atoms_.clipboard) == window_;
-  return owned_ ? ClipboardStatus::kDone : ClipboardStatus::kBusy;
+  if (!owned_) return ClipboardStatus::kBusy;
+  if (trace_ != nullptr)
+    trace_->Record("clipboard", "set " + QuoteForTrace(text));
+  return ClipboardStatus::kDone;
 }
 
 // The manager asks for our targets and then for the text while we wait,

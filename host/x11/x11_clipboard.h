@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "host/clipboard.h"
+#include "host/trace.h"
 #include "host/x11/x11_clipboard_serve.h"
 #include "host/x11/x11_connection.h"
 
@@ -32,7 +33,8 @@ class X11Clipboard final : public Clipboard, private X11EventListener {
   // clipboard counts as busy.
   static constexpr std::chrono::milliseconds kAnswerLimit{2000};
 
-  explicit X11Clipboard(X11Connection& connection);
+  // With a trace, every text set is recorded there ("clipboard set").
+  explicit X11Clipboard(X11Connection& connection, Trace* trace = nullptr);
   ~X11Clipboard() override;
   X11Clipboard(const X11Clipboard&) = delete;
   X11Clipboard& operator=(const X11Clipboard&) = delete;
@@ -72,6 +74,7 @@ class X11Clipboard final : public Clipboard, private X11EventListener {
   bool HandToManager();
 
   X11Connection& x_;
+  Trace* trace_;
   ClipboardAtoms atoms_;
   XWindowId window_;
   std::string text_;  // X11 form: LF lines

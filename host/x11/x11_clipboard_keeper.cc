@@ -5,19 +5,29 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "host/x11/x11_clipboard_serve.h"
 #include "host/x11/x11_connection.h"
+
+extern char** environ;
 
 namespace brisquel {
 namespace {
 
 constexpr int kReadyDescriptor = 3;
+constexpr char kProcessTitle[] = "brisquel: clipboard";
 constexpr int kStartLimitMilliseconds = 5000;
 
 // Xlib would call exit(), which runs the handlers the program registered;
@@ -51,6 +61,53 @@ void Detach(int ready) {
   if (chdir("/") != 0) _exit(1);
 }
 
+// Where the kernel keeps the command line and the environment of this
+// process (fields 48 to 51 of /proc/self/stat); false when it does not say.
+bool ReadArgumentArea(unsigned long* start, unsigned long* end) {
+  std::ifstream stat("/proc/self/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos) return false;
+  // After the name comes field 3.
+  std::istringstream fields(line.substr(name_end + 2));
+  std::string field;
+  unsigned long area[4] = {};
+  for (int number = 3; number <= 51 && fields >> field; ++number) {
+    if (number >= 48)
+      area[number - 48] = std::strtoul(field.c_str(), nullptr, 10);
+  }
+  // Arguments, then the environment right after them.
+  if (area[0] == 0 || area[1] < area[0] || area[2] != area[1] ||
+      area[3] <= area[2]) {
+    return false;
+  }
+  *start = area[0];
+  *end = area[3];
+  return true;
+}
+
+// Makes ps show the keeper as kProcessTitle instead of the command line of
+// the run that started it: the strings the kernel reads it from are
+// overwritten in place. The environment lives there too, so its strings
+// are moved out first (Xlib still reads DISPLAY and XAUTHORITY).
+void ShowTitleInPs() {
+  prctl(PR_SET_NAME, kProcessTitle, 0, 0, 0);  // kept to its first 15 bytes
+  unsigned long start = 0;
+  unsigned long end = 0;
+  if (!ReadArgumentArea(&start, &end)) return;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    char* copy = strdup(*variable);
+    if (copy == nullptr) return;
+    *variable = copy;
+  }
+  char* area = reinterpret_cast<char*>(start);
+  size_t size = end - start;
+  std::memset(area, 0, size);
+  std::memcpy(area, kProcessTitle,
+              std::min(size - 1, sizeof kProcessTitle - 1));
+}
+
 void Serve(X11Connection& x, const ClipboardAtoms& atoms, XWindowId window,
            const std::string& text) {
   while (true) {
@@ -69,6 +126,7 @@ void Serve(X11Connection& x, const ClipboardAtoms& atoms, XWindowId window,
 [[noreturn]] void RunKeeper(int ready, const std::string& display_name,
                             const std::string& text) {
   Detach(ready);
+  ShowTitleInPs();
   std::string error;
   std::unique_ptr<X11Connection> x = X11Connection::Open(display_name, &error);
   if (!x) _exit(1);

@@ -4,7 +4,8 @@
 // It is a detached process (forked twice, in a session of its own) with
 // only its own X connection: it closes every descriptor it inherited,
 // touches none of the program's state, and ends as soon as another
-// program takes the clipboard or the X server goes away.
+// program takes the clipboard or the X server goes away. ps shows it as
+// "brisquel: clipboard", not as the run that started it.
 #ifndef BRISQUEL_HOST_X11_X11_CLIPBOARD_KEEPER_H_
 #define BRISQUEL_HOST_X11_X11_CLIPBOARD_KEEPER_H_
 

@@ -2,9 +2,11 @@
 #include "host/x11/x11_connection.h"
 
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <type_traits>
 
 namespace brisquel {
@@ -78,6 +80,13 @@ Atom X11Connection::Intern(const char* name) {
   return atom;
 }
 
+void X11Connection::SelectEvents(Window window, long mask) {
+  long& selected = selected_[window];
+  if ((selected | mask) == selected) return;
+  selected |= mask;
+  XSelectInput(display_, window, selected);
+}
+
 void X11Connection::AddListener(X11EventListener* listener) {
   listeners_.push_back(listener);
 }
@@ -91,9 +100,19 @@ void X11Connection::ProcessEvents() {
   while (XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
+    if (event.type == DestroyNotify) {
+      selected_.erase(event.xdestroywindow.window);
+    }
     // A listener may remove itself while handling the event.
     std::vector<X11EventListener*> listeners = listeners_;
     for (X11EventListener* listener : listeners) listener->HandleEvent(event);
+  }
+}
+
+void X11Connection::AwaitEvent(int limit_milliseconds) {
+  if (XPending(display_) > 0) return;
+  pollfd wait{ConnectionNumber(display_), POLLIN, 0};
+  while (poll(&wait, 1, limit_milliseconds) < 0 && errno == EINTR) {
   }
 }
 

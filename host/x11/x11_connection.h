@@ -52,10 +52,21 @@ class X11Connection {
   XWindowId root() const { return root_; }
   XAtom Intern(const char* name);
 
+  // Adds `mask` to the events this connection receives for `window`,
+  // keeping what other services asked for there: XSelectInput replaces the
+  // whole mask, so every service goes through this rather than calling it.
+  // The record of a window ends with its DestroyNotify, or with
+  // ForgetWindow() for a window that turned out to be gone: a later window
+  // may get the same X id.
+  void SelectEvents(XWindowId window, long mask);
+  void ForgetWindow(XWindowId window) { selected_.erase(window); }
+
   void AddListener(X11EventListener* listener);
   void RemoveListener(X11EventListener* listener);
   // Reads every event already queued and hands each to the listeners.
   void ProcessEvents();
+  // Returns when an event is there to be processed, or after `limit`.
+  void AwaitEvent(int limit_milliseconds);
 
  private:
   explicit X11Connection(_XDisplay* display);
@@ -64,6 +75,7 @@ class X11Connection {
   XWindowId root_;
   std::map<std::string, XAtom> atoms_;
   std::vector<X11EventListener*> listeners_;
+  std::map<XWindowId, long> selected_;  // window -> events asked for
 };
 
 // Collects the errors of the requests made during its lifetime; they are

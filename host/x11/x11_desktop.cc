@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
 
+#include "host/sim/sim_trace_text.h"
 #include "host/x11/x11_properties.h"
 #include "host/x11/x11_script_windows.h"
 #include "interp/text.h"
@@ -28,10 +28,12 @@ void SetTitle(X11Connection& x, ::Window window, std::string_view title) {
 
 }  // namespace
 
-X11Desktop::X11Desktop(X11Connection& connection)
+X11Desktop::X11Desktop(X11Connection& connection, Trace* trace)
     : x_(connection),
+      trace_(trace),
+      window_manager_(WindowManagerCheck(connection)),
+      windows_(connection, window_manager_ != 0),
       script_windows_(std::make_unique<X11ScriptWindows>(connection)) {
-  window_manager_ = WindowManagerCheck(x_);
   handles_.HandleOf(x_.root());
   // Stands for the program's own main window, which a console run keeps
   // out of sight; scripts can still find it by its title.
@@ -46,9 +48,14 @@ X11Desktop::X11Desktop(X11Connection& connection)
                   reinterpret_cast<unsigned char*>(&pid), 1);
   SetTitle(x_, main_window_, "Brisquel - (untitled)");
   handles_.HandleOf(main_window_);
-  // New top-level windows, for the programs RUN started.
-  XSelectInput(x_.display(), x_.root(), SubstructureNotifyMask);
+  // Before anything reads events, so that none of them passes us by.
   x_.AddListener(this);
+  windows_.Start();
+  windows_.Follow(main_window_);
+  // The windows there at the start get their handles in Z order, topmost
+  // first, as the built-in desktop numbers a fixture's windows.
+  for (::Window window : windows_.Clients()) handles_.HandleOf(window);
+  recorded_active_ = ActiveXWindow();
 }
 
 X11Desktop::~X11Desktop() {
@@ -58,49 +65,65 @@ X11Desktop::~X11Desktop() {
   XFlush(x_.display());
 }
 
-::Window X11Desktop::Live(WindowHandle handle) {
-  ::Window window = handles_.WindowOf(handle);
-  if (window == 0) return 0;
-  if (window == x_.root()) return window;
+void X11Desktop::Record(const std::string& what) {
+  if (trace_ != nullptr) trace_->Record("window", what);
+}
+
+std::string X11Desktop::Describe(::Window window) {
+  return std::to_string(handles_.HandleOf(window)) + " " +
+         QuoteForTrace(CutUtf8(windows_.Title(window), 255));
+}
+
+bool X11Desktop::Gone(::Window window) {
+  if (window == x_.root() || windows_.Follows(window)) return false;
   XWindowAttributes attributes;
   X11ErrorTrap trap(x_.display());
   XGetWindowAttributes(x_.display(), window, &attributes);
-  if (trap.Result() == X11Result::kOk) return window;
+  return trap.Result() == X11Result::kGone;
+}
+
+::Window X11Desktop::Live(WindowHandle handle) {
+  ::Window window = handles_.WindowOf(handle);
+  if (window == 0 || !Gone(window)) return window;
   handles_.Forget(window);
   hidden_.erase(window);
   return 0;
 }
 
-std::vector<::Window> X11Desktop::RootChildren() {
-  ::Window root_return = 0;
-  ::Window parent = 0;
-  ::Window* children = nullptr;
-  unsigned int count = 0;
-  std::vector<::Window> shown;
-  X11ErrorTrap trap(x_.display());
-  if (!XQueryTree(x_.display(), x_.root(), &root_return, &parent, &children,
-                  &count)) {
-    return shown;
+bool X11Desktop::IsOwnWindow(::Window window) {
+  if (window == main_window_ || script_windows_->Owns(window)) return true;
+  auto known = own_windows_.find(window);
+  if (known != own_windows_.end()) return known->second;
+  std::optional<unsigned long> pid =
+      ReadLong(x_, window, x_.Intern("_NET_WM_PID"));
+  bool own = pid && static_cast<pid_t>(*pid) == getpid();
+  if (windows_.Follows(window)) own_windows_[window] = own;
+  return own;
+}
+
+void X11Desktop::Update() {
+  x_.ProcessEvents();
+  for (::Window window : windows_.TakeNewClients()) {
+    // Our own dialogs and editor are no effect on other programs; the
+    // built-in desktop does not record them either.
+    if (IsOwnWindow(window)) continue;
+    if (handles_.HandleOf(window) == 0) {
+      Record("open-failed " + QuoteForTrace(windows_.Title(window)));
+    } else {
+      Record("open " + Describe(window));
+    }
   }
-  // Bottom first in the reply: reversed for topmost first.
-  for (unsigned int i = count; i-- > 0;) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(x_.display(), children[i], &a)) continue;
-    if (a.override_redirect || a.c_class != InputOutput) continue;
-    if (a.map_state == IsViewable) shown.push_back(children[i]);
-  }
-  if (children != nullptr) XFree(children);
-  return shown;
 }
 
 std::vector<::Window> X11Desktop::ClientWindows() {
+  Update();
   std::vector<::Window> windows;
-  if (window_manager_ != 0) {
-    std::vector<unsigned long> stacking =
-        ReadLongs(x_, x_.root(), x_.Intern("_NET_CLIENT_LIST_STACKING"));
-    windows.assign(stacking.rbegin(), stacking.rend());
-  } else {
-    windows = RootChildren();
+  // The editor's window and dialogs are the program itself, which the main
+  // window stands for, as on the built-in desktop.
+  for (::Window window : windows_.Clients()) {
+    if (!IsOwnWindow(window) || script_windows_->Owns(window)) {
+      windows.push_back(window);
+    }
   }
   for (::Window window : hidden_) {
     if (std::find(windows.begin(), windows.end(), window) == windows.end()) {
@@ -127,7 +150,7 @@ bool X11Desktop::IsWindow(WindowHandle window) {
 std::string X11Desktop::WindowText(WindowHandle handle) {
   ::Window window = Live(handle);
   if (window == 0 || window == x_.root()) return {};
-  return std::string(CutUtf8(ReadTitle(x_, window), 255));
+  return std::string(CutUtf8(windows_.Title(window), 255));
 }
 
 std::string X11Desktop::ClassName(WindowHandle handle) {
@@ -153,7 +176,11 @@ bool X11Desktop::IsVisible(WindowHandle handle) {
 
 bool X11Desktop::IsIconic(WindowHandle handle) {
   ::Window window = Live(handle);
-  if (window == 0 || window == x_.root()) return false;
+  return window != 0 && IsIconicWindow(window);
+}
+
+bool X11Desktop::IsIconicWindow(::Window window) {
+  if (window == x_.root()) return false;
   std::optional<long> state = ReadWmState(x_, window);
   return (state && *state == IconicState) ||
          HasNetWmState(x_, window, "_NET_WM_STATE_HIDDEN");
@@ -228,17 +255,31 @@ bool X11Desktop::GetWindowRect(WindowHandle handle, Rect* rect) {
   return 0;
 }
 
-::Window X11Desktop::ActiveXWindow() {
-  if (window_manager_ != 0) {
-    std::optional<unsigned long> active =
-        ReadLong(x_, x_.root(), x_.Intern("_NET_ACTIVE_WINDOW"));
-    return active ? *active : 0;
-  }
+::Window X11Desktop::ReportedActive() {
+  if (window_manager_ != 0) return windows_.Active();
   ::Window focus = 0;
   int revert = 0;
   XGetInputFocus(x_.display(), &focus, &revert);
   if (focus == None || focus == PointerRoot) return 0;
   return TopLevelOf(focus);
+}
+
+::Window X11Desktop::ActiveXWindow() {
+  x_.ProcessEvents();
+  ::Window reported = ReportedActive();
+  if (active_icon_ != 0) {
+    if (IsIconicWindow(active_icon_)) return active_icon_;
+    active_icon_ = 0;
+  }
+  // Some window managers go on naming a window that HIDE withdrew, or name
+  // a window of their own that they keep the focus on.
+  if (hidden_.count(reported) != 0) return 0;
+  if (window_manager_ != 0 && !windows_.IsClient(reported)) return 0;
+  if (reported != 0 && !script_windows_->Owns(reported) &&
+      IsOwnWindow(reported)) {
+    return main_window_;
+  }
+  return reported;
 }
 
 WindowHandle X11Desktop::ActiveWindow() {
@@ -261,6 +302,19 @@ WindowHandle X11Desktop::MainWindow() {
 
 void X11Desktop::SetMainWindowTitle(std::string_view title) {
   SetTitle(x_, main_window_, CutUtf8(title, 255));
+  windows_.Retitled(main_window_);
+  Record("title " + Describe(main_window_));
+}
+
+void X11Desktop::ArrangeIconicWindows() {
+  Record("arrange");
+}
+
+bool X11Desktop::EndSession(uint16_t code) {
+  if (trace_ != nullptr) {
+    trace_->Record("session", "end " + std::to_string(code) + " stays");
+  }
+  return false;
 }
 
 WindowHandle X11Desktop::DesktopWindow() {

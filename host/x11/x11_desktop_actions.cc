@@ -1,12 +1,11 @@
-// The X11 desktop: changing windows through the window manager, and the
-// events a poll handles.
+// The X11 desktop: changing windows through the window manager.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <thread>
 
+#include "host/sim/sim_trace_text.h"
 #include "host/x11/x11_desktop.h"
 #include "host/x11/x11_properties.h"
 #include "host/x11/x11_script_windows.h"
@@ -19,8 +18,8 @@ using std::chrono::milliseconds;
 // How long a change may take the window manager before we stop waiting
 // for it to show; the command goes on either way.
 constexpr milliseconds kSettle{1500};
-// How long a started program has to open its first window.
-constexpr std::chrono::seconds kProgramWindowWait{60};
+// _NET_WM_DESKTOP of a window shown on every workspace.
+constexpr unsigned long kAllDesktops = 0xFFFFFFFF;
 
 bool Minimizes(ShowCommand command) {
   return command == ShowCommand::kShowMinimized ||
@@ -30,30 +29,36 @@ bool Minimizes(ShowCommand command) {
 
 }  // namespace
 
-bool X11Desktop::WaitFor(const std::function<bool()>& done,
-                         milliseconds limit) {
+bool X11Desktop::WaitFor(const std::function<bool()>& done, milliseconds limit,
+                         ::Window watched) {
   auto until = std::chrono::steady_clock::now() + limit;
   while (true) {
     x_.ProcessEvents();
+    if (watched != 0 && Gone(watched)) return false;
     if (done()) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(milliseconds(5));
+    x_.AwaitEvent(5);
   }
 }
 
 void X11Desktop::Map(::Window window) {
   hidden_.erase(window);
   if (!IsWithdrawn(window)) return;
+  // The window manager drops the states of a window it no longer manages.
+  if (script_windows_->Owns(window)) {
+    WriteNetWmState(x_, window, true, "_NET_WM_STATE_SKIP_TASKBAR",
+                    "_NET_WM_STATE_SKIP_PAGER");
+  }
   XMapWindow(x_.display(), window);
   XFlush(x_.display());
-  WaitFor([&] { return !IsWithdrawn(window); }, kSettle);
+  WaitFor([&] { return !IsWithdrawn(window); }, kSettle, window);
 }
 
 void X11Desktop::Iconify(::Window window) {
   if (window_manager_ == 0) return;  // nobody to keep the icon
   XIconifyWindow(x_.display(), window, DefaultScreen(x_.display()));
   XFlush(x_.display());
-  WaitFor([&] { return IsIconic(handles_.HandleOf(window)); }, kSettle);
+  WaitFor([&] { return IsIconicWindow(window); }, kSettle, window);
 }
 
 void X11Desktop::SetMaximized(::Window window, bool maximized) {
@@ -66,10 +71,11 @@ void X11Desktop::SetMaximized(::Window window, bool maximized) {
   if (window_manager_ == 0) return;
   ChangeNetWmState(x_, window, maximized, vertical, horizontal);
   WaitFor([&] { return IsZoomed(handles_.HandleOf(window)) == maximized; },
-          kSettle);
+          kSettle, window);
 }
 
 bool X11Desktop::Activate(::Window window) {
+  active_icon_ = 0;
   Map(window);
   if (window_manager_ == 0) {
     X11ErrorTrap trap(x_.display());
@@ -77,26 +83,90 @@ bool X11Desktop::Activate(::Window window) {
     XSetInputFocus(x_.display(), window, RevertToPointerRoot, CurrentTime);
     return trap.Result() == X11Result::kOk;
   }
+  SwitchToDesktopOf(window);
   // Source 2 (a pager acting for the user) passes focus-stealing checks.
   SendRootMessage(x_, window, "_NET_ACTIVE_WINDOW", 2, CurrentTime,
-                  static_cast<long>(ActiveXWindow()));
-  bool active = WaitFor([&] { return ActiveXWindow() == window; }, kSettle);
-  if (!active) {
+                  static_cast<long>(ReportedActive()));
+  auto active = [&] { return ReportedActive() == window; };
+  bool done = WaitFor(active, kSettle, window);
+  if (!done && !Gone(window)) {
     // Some window managers only listen to the window's own program.
-    X11ErrorTrap trap(x_.display());
-    XRaiseWindow(x_.display(), window);
-    XSetInputFocus(x_.display(), window, RevertToPointerRoot, CurrentTime);
-    active =
-        WaitFor([&] { return ActiveXWindow() == window; }, milliseconds(300));
+    {
+      X11ErrorTrap trap(x_.display());
+      XRaiseWindow(x_.display(), window);
+      XSetInputFocus(x_.display(), window, RevertToPointerRoot, CurrentTime);
+    }
+    done = WaitFor(active, milliseconds(300), window);
   }
-  if (active) RaiseToTop(window);
-  return active;
+  if (done) RaiseToTop(window);
+  return done;
+}
+
+void X11Desktop::SwitchToDesktopOf(::Window window) {
+  std::optional<unsigned long> desktop =
+      ReadLong(x_, window, x_.Intern("_NET_WM_DESKTOP"));
+  Atom current = x_.Intern("_NET_CURRENT_DESKTOP");
+  if (!desktop || *desktop == kAllDesktops ||
+      ReadLong(x_, x_.root(), current).value_or(*desktop) == *desktop) {
+    return;
+  }
+  SendRootMessage(x_, x_.root(), "_NET_CURRENT_DESKTOP",
+                  static_cast<long>(*desktop), CurrentTime);
+  WaitFor([&] { return ReadLong(x_, x_.root(), current) == desktop; }, kSettle,
+          window);
+}
+
+bool X11Desktop::OnCurrentDesktop(::Window window) {
+  std::optional<unsigned long> desktop =
+      ReadLong(x_, window, x_.Intern("_NET_WM_DESKTOP"));
+  if (!desktop || *desktop == kAllDesktops) return true;
+  std::optional<unsigned long> current =
+      ReadLong(x_, x_.root(), x_.Intern("_NET_CURRENT_DESKTOP"));
+  return !current || *current == *desktop;
+}
+
+::Window X11Desktop::TransientOwner(::Window window) {
+  ::Window owner = 0;
+  X11ErrorTrap trap(x_.display());
+  if (!XGetTransientForHint(x_.display(), window, &owner)) return 0;
+  return owner;
+}
+
+void X11Desktop::ActivateNext(::Window leaving, ::Window owner) {
+  std::vector<::Window> clients = windows_.Clients();
+  auto shown = [&](::Window window) {
+    return window != 0 && window != leaving && window != main_window_ &&
+           hidden_.count(window) == 0 && windows_.IsClient(window) &&
+           !IsWithdrawn(window) && OnCurrentDesktop(window);
+  };
+  ::Window next = shown(owner) ? owner : 0;
+  for (::Window window : clients) {
+    if (next == 0 && shown(window) && !IsIconicWindow(window)) next = window;
+  }
+  for (::Window window : clients) {
+    if (next == 0 && shown(window)) next = window;
+  }
+  if (next != 0 && IsIconicWindow(next)) {
+    // An icon becomes the active window as it is: activating it on X11
+    // would restore it.
+    active_icon_ = next;
+    iconified_at_ = std::chrono::steady_clock::now();
+    NoteActive(next, false);
+  } else if (next != 0 && Activate(next)) {
+    NoteActive(next, false);
+  } else {
+    NoteActive(ActiveXWindow(), false);
+  }
 }
 
 void X11Desktop::RaiseToTop(::Window window) {
+  // Windows it owns stay above it, as they do on the built-in desktop.
   auto on_top = [&] {
-    std::vector<::Window> windows = ClientWindows();
-    return !windows.empty() && windows.front() == window;
+    for (::Window above : windows_.Clients()) {
+      if (above == window) return true;
+      if (TransientOwner(above) != window) return false;
+    }
+    return false;
   };
   if (on_top()) return;
   // Some window managers focus without raising.
@@ -106,36 +176,17 @@ void X11Desktop::RaiseToTop(::Window window) {
     XRaiseWindow(x_.display(), window);
     XFlush(x_.display());
   }
-  if (WaitFor(on_top, milliseconds(500))) return;
+  if (WaitFor(on_top, milliseconds(500), window)) return;
   // Some window managers honour neither request: raise the frame that holds
   // the window, the way the window manager itself would.
-  ::Window frame = FrameOf(window);
+  ::Window frame = windows_.FrameOf(window);
   if (frame == 0) return;
   {
     X11ErrorTrap trap(x_.display());
     XRaiseWindow(x_.display(), frame);
     XFlush(x_.display());
   }
-  WaitFor(on_top, milliseconds(500));
-}
-
-::Window X11Desktop::FrameOf(::Window window) {
-  X11ErrorTrap trap(x_.display());
-  ::Window current = window;
-  for (int depth = 0; depth < 16; ++depth) {
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(x_.display(), current, &root, &parent, &children,
-                    &count)) {
-      return 0;
-    }
-    if (children) XFree(children);
-    if (parent == root || parent == 0) return current;
-    current = parent;
-  }
-  return 0;
+  WaitFor(on_top, milliseconds(500), window);
 }
 
 bool X11Desktop::Supports(const char* name) {
@@ -151,11 +202,14 @@ bool X11Desktop::SetActiveWindow(WindowHandle handle) {
   if (window == 0 || window == x_.root() || window == main_window_) {
     return false;
   }
-  if (IsIconic(handle)) {
-    // Activation of an icon restores it first.
-    Map(window);
+  // Activating an icon restores it: the window manager does that.
+  bool active = Activate(window);
+  if (active) {
+    NoteActive(window, true);
+  } else {
+    NoteActive(ActiveXWindow(), false);
   }
-  return Activate(window);
+  return active;
 }
 
 void X11Desktop::RequestOuter(::Window window, const Rect& rect, int dx,
@@ -192,41 +246,88 @@ void X11Desktop::RequestOuter(::Window window, const Rect& rect, int dx,
 bool X11Desktop::MoveWindow(WindowHandle handle, const Rect& rect) {
   ::Window window = Live(handle);
   if (window == 0 || window == x_.root()) return false;
+  Record("move " + std::to_string(handle) + " " + RectForTrace(rect));
   X11ErrorTrap trap(x_.display());
   RequestOuter(window, rect, 0, 0);
   if (IsWithdrawn(window)) return trap.Result() == X11Result::kOk;
   Rect now;
   auto landed = [&] { return OuterRect(window, &now) && now == rect; };
-  if (WaitFor(landed, kSettle)) return true;
+  if (WaitFor(landed, kSettle, window)) return true;
   // A window manager that takes the position for the client's own corner
   // leaves the frame off by its extents: ask once more, corrected.
   if (OuterRect(window, &now) && now.Width() == rect.Width()) {
     RequestOuter(window, rect, rect.left - now.left, rect.top - now.top);
-    return WaitFor(landed, kSettle);
+    return WaitFor(landed, kSettle, window);
   }
   return false;
+}
+
+std::string X11Desktop::StateText(::Window window) {
+  if (hidden_.count(window) != 0 || IsWithdrawn(window)) return "hidden";
+  if (IsIconicWindow(window)) return "minimized";
+  return IsZoomed(handles_.HandleOf(window)) ? "maximized" : "normal";
+}
+
+void X11Desktop::RecordShow(WindowHandle handle, ::Window window) {
+  if (trace_ == nullptr) return;
+  Record("show " + std::to_string(handle) + " " + StateText(window));
+}
+
+void X11Desktop::NoteActive(::Window window, bool always) {
+  if (window == recorded_active_ && !always) return;
+  recorded_active_ = window;
+  Record(window == 0 ? std::string("activate 0")
+                     : "activate " + Describe(window));
 }
 
 bool X11Desktop::ShowWindow(WindowHandle handle, ShowCommand command) {
   ::Window window = Live(handle);
   if (window == 0 || window == x_.root()) return false;
-  if (window == main_window_) return true;  // a console run keeps it hidden
+  if (window == main_window_) {
+    // A console run keeps it hidden; the trace says what was asked.
+    main_state_ = command == ShowCommand::kHide            ? "hidden"
+                  : Minimizes(command)                     ? "minimized"
+                  : command == ShowCommand::kShowMaximized ? "maximized"
+                                                           : "normal";
+    Record("show " + std::to_string(handle) + " " + main_state_);
+    return true;
+  }
+  bool was_active = ActiveXWindow() == window;
   X11ErrorTrap trap(x_.display());
   if (command == ShowCommand::kHide) {
     if (!IsWithdrawn(window)) {
       XWithdrawWindow(x_.display(), window, DefaultScreen(x_.display()));
       XFlush(x_.display());
-      WaitFor([&] { return IsWithdrawn(window); }, kSettle);
+      WaitFor([&] { return IsWithdrawn(window); }, kSettle, window);
     }
     hidden_.insert(window);
+    if (active_icon_ == window) active_icon_ = 0;
+    RecordShow(handle, window);
+    // Hiding the active window passes activation on.
+    if (was_active) ActivateNext(window, TransientOwner(window));
     return true;
   }
   Map(window);
   if (Minimizes(command)) {
     Iconify(window);
+    RecordShow(handle, window);
+    bool iconic = IsIconicWindow(window);
+    if (command == ShowCommand::kShowMinimized) {
+      // The minimised window is (and stays) the active one, although the
+      // window manager moves the focus off the icon.
+      if (iconic) {
+        active_icon_ = window;
+        iconified_at_ = std::chrono::steady_clock::now();
+        NoteActive(window, false);
+      } else if (Activate(window)) {
+        NoteActive(window, false);
+      }
+    } else if (command == ShowCommand::kMinimize && was_active) {
+      ActivateNext(window, TransientOwner(window));
+    }
     return true;
   }
-  bool iconic = IsIconic(handle);
+  bool iconic = IsIconicWindow(window);
   bool zoomed = IsZoomed(handle);
   switch (command) {
     case ShowCommand::kShowMaximized: SetMaximized(window, true); break;
@@ -241,7 +342,15 @@ bool X11Desktop::ShowWindow(WindowHandle handle, ShowCommand command) {
   }
   bool activates = command != ShowCommand::kShowNoActivate &&
                    command != ShowCommand::kShowNA;
-  if (activates || iconic) Activate(window);
+  if (iconic) {
+    // An icon comes back through activation only.
+    bool active = Activate(window);
+    RecordShow(handle, window);
+    if (active) NoteActive(window, false);
+    return true;
+  }
+  RecordShow(handle, window);
+  if (activates && Activate(window)) NoteActive(window, false);
   return true;
 }
 
@@ -249,21 +358,33 @@ bool X11Desktop::SetFocus(WindowHandle handle) {
   if (handle == 0) {
     XSetInputFocus(x_.display(), None, RevertToNone, CurrentTime);
     XFlush(x_.display());
+    Record("focus 0");
     return true;
   }
   ::Window window = Live(handle);
   if (window == 0 || window == x_.root()) return false;
   ::Window top = TopLevelOf(window);
-  if (top != 0 && top != ActiveXWindow()) Activate(top);
+  if (top != 0 && top != ActiveXWindow() && Activate(top)) {
+    NoteActive(top, false);
+  }
   X11ErrorTrap trap(x_.display());
   XSetInputFocus(x_.display(), window, RevertToParent, CurrentTime);
-  return trap.Result() == X11Result::kOk;
+  if (trap.Result() != X11Result::kOk) return false;
+  Record("focus " + std::to_string(handle));
+  return true;
 }
 
 bool X11Desktop::PostClose(WindowHandle handle) {
   ::Window window = Live(handle);
   if (window == 0 || window == x_.root()) return false;
-  if (script_windows_->Owns(window)) return DestroyWindow(handle);
+  if (window == main_window_) {
+    // The console's stand-in has no program behind it to ask, and a window
+    // manager asked to close it would end our connection.
+    Record("close-request " + std::to_string(handle));
+    return true;
+  }
+  if (script_windows_->Owns(window))
+    return DestroyScriptWindow(handle, "close");
   Atom* protocols = nullptr;
   int count = 0;
   bool deletes = false;
@@ -304,112 +425,15 @@ bool X11Desktop::FlashWindow(WindowHandle handle, bool invert) {
   } else {
     ChangeNetWmState(x_, window, invert, attention);
   }
+  Record("flash " + std::to_string(handle) + (invert ? " on" : " off"));
   return true;
 }
 
-void X11Desktop::MessageBeep(int) {
+void X11Desktop::MessageBeep(int type) {
   XBell(x_.display(), 0);
   XFlush(x_.display());
-}
-
-void X11Desktop::Poll() {
-  x_.ProcessEvents();
-  ApplyExpected();
-}
-
-void X11Desktop::HandleEvent(const XEvent& event) {
-  if (event.type == CreateNotify && event.xcreatewindow.parent == x_.root() &&
-      !event.xcreatewindow.override_redirect && !expected_.empty()) {
-    created_.push_back(event.xcreatewindow.window);
-  } else if (event.type == DestroyNotify) {
-    ::Window gone = event.xdestroywindow.window;
-    created_.erase(std::remove(created_.begin(), created_.end(), gone),
-                   created_.end());
-    hidden_.erase(gone);
-  }
-}
-
-void X11Desktop::ExpectProgramWindow(long pid, ShowCommand show) {
-  if (pid <= 0) return;
-  expected_.push_back(
-      {pid, show, std::chrono::steady_clock::now() + kProgramWindowWait});
-}
-
-void X11Desktop::ApplyExpected() {
-  auto now = std::chrono::steady_clock::now();
-  std::erase_if(expected_, [&](const Expected& e) { return e.until < now; });
-  if (expected_.empty()) {
-    created_.clear();
-    return;
-  }
-  for (size_t i = 0; i < created_.size();) {
-    ::Window window = created_[i];
-    WindowHandle handle = handles_.HandleOf(window);
-    std::optional<unsigned long> pid =
-        ReadLong(x_, window, x_.Intern("_NET_WM_PID"));
-    auto match = std::find_if(expected_.begin(), expected_.end(),
-                              [&](const Expected& e) {
-                                return pid && static_cast<long>(*pid) == e.pid;
-                              });
-    // Programs make hidden helper windows too: the first one shown counts.
-    if (match == expected_.end() || !IsVisible(handle)) {
-      if (Live(handle) == 0) {
-        created_.erase(created_.begin() + static_cast<long>(i));
-      } else {
-        ++i;
-      }
-      continue;
-    }
-    ShowCommand show = match->show;
-    expected_.erase(match);
-    created_.erase(created_.begin() + static_cast<long>(i));
-    // A window opens shown normally by itself.
-    if (show != ShowCommand::kShowNormal && show != ShowCommand::kShow) {
-      ShowWindow(handle, show);
-    }
-  }
-}
-
-WindowHandle X11Desktop::CreateScriptWindow(const Rect& rect,
-                                            WindowHandle owner) {
-  ::Window owner_window = owner == 0 ? 0 : Live(owner);
-  if (owner_window == x_.root()) owner_window = 0;
-  ::Window window = script_windows_->Create(rect, owner_window);
-  if (window == 0) return 0;
-  WindowHandle handle = handles_.HandleOf(window);
-  if (handle == 0) {
-    script_windows_->Destroy(window);
-    return 0;
-  }
-  hidden_.insert(window);  // created hidden, found all the same
-  return handle;
-}
-
-bool X11Desktop::DestroyWindow(WindowHandle handle) {
-  ::Window window = Live(handle);
-  if (window == 0 || !script_windows_->Owns(window)) return false;
-  for (::Window gone : script_windows_->Destroy(window)) {
-    hidden_.erase(gone);
-    handles_.Forget(gone);
-  }
-  return true;
-}
-
-bool X11Desktop::DrawText(WindowHandle handle, int x, int y,
-                          std::string_view text) {
-  ::Window window = Live(handle);
-  return window != 0 && script_windows_->DrawText(window, x, y, text);
-}
-
-bool X11Desktop::FillWindow(WindowHandle handle, Rgb colour) {
-  ::Window window = Live(handle);
-  return window != 0 && script_windows_->Fill(window, colour);
-}
-
-bool X11Desktop::DrawBitmap(WindowHandle handle, int x, int y,
-                            std::string_view bmp_file) {
-  ::Window window = Live(handle);
-  return window != 0 && script_windows_->DrawBitmap(window, x, y, bmp_file);
+  if (trace_ != nullptr)
+    trace_->Record("sound", "beep " + std::to_string(type));
 }
 
 }  // namespace brisquel

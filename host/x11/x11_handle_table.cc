@@ -15,6 +15,11 @@ WindowHandle X11HandleTable::HandleOf(XWindowId window) {
   return handle;
 }
 
+WindowHandle X11HandleTable::Find(XWindowId window) const {
+  auto found = handles_.find(window);
+  return found == handles_.end() ? 0 : found->second;
+}
+
 X11HandleTable::XWindowId X11HandleTable::WindowOf(WindowHandle handle) const {
   if (handle < kFirst) return 0;
   size_t index = handle - kFirst;

@@ -22,6 +22,8 @@ class X11HandleTable {
   // The window's handle, given out now if it has none; 0 for window 0 or
   // when all handles are used.
   WindowHandle HandleOf(XWindowId window);
+  // The window's handle, 0 when it has none (none is given out here).
+  WindowHandle Find(XWindowId window) const;
   // 0 when the handle was never given out or its window is forgotten.
   XWindowId WindowOf(WindowHandle handle) const;
   // The window is gone: its handle stays used but names nothing, and a

@@ -112,12 +112,12 @@ X11ScriptWindows::~X11ScriptWindows() {
   XSetClipRectangles(d, backing.gc, 0, 0, &client, 1, Unsorted);
   SetNames(x_, window);
   SetFrameHints(x_, window, rect);
-  if (owner != 0) {
-    XSetTransientForHint(d, window, owner);
-    // Destroyed with its owner: hear when the owner goes.
-    if (!Owns(owner)) XSelectInput(d, owner, StructureNotifyMask);
-  }
-  XSelectInput(d, window, ExposureMask | StructureNotifyMask);
+  if (owner != 0) XSetTransientForHint(d, window, owner);
+  Atom states[] = {x_.Intern("_NET_WM_STATE_SKIP_TASKBAR"),
+                   x_.Intern("_NET_WM_STATE_SKIP_PAGER")};
+  XChangeProperty(d, window, x_.Intern("_NET_WM_STATE"), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(states), 2);
+  x_.SelectEvents(window, ExposureMask | StructureNotifyMask);
   windows_.emplace(window, backing);
   XFlush(d);
   return window;
@@ -245,17 +245,23 @@ void X11ScriptWindows::HandleEvent(const XEvent& event) {
     if (found != windows_.end()) Show(found->first, found->second);
     return;
   }
-  if (event.type != DestroyNotify) return;
-  ::Window gone = event.xdestroywindow.window;
-  if (Owns(gone)) {
-    Free(gone);
-    return;
+  if (event.type == DestroyNotify && Owns(event.xdestroywindow.window)) {
+    Free(event.xdestroywindow.window);
   }
+}
+
+std::vector<::Window> X11ScriptWindows::DestroyOwnedBy(::Window owner) {
   std::vector<::Window> orphans;
   for (const auto& [window, backing] : windows_) {
-    if (backing.owner == gone) orphans.push_back(window);
+    if (backing.owner == owner) orphans.push_back(window);
   }
-  for (::Window window : orphans) Destroy(window);
+  std::vector<::Window> gone;
+  for (::Window window : orphans) {
+    if (!Owns(window)) continue;  // went with an earlier orphan
+    std::vector<::Window> taken = Destroy(window);
+    gone.insert(gone.end(), taken.begin(), taken.end());
+  }
+  return gone;
 }
 
 }  // namespace brisquel

@@ -24,12 +24,21 @@ class X11ScriptWindows final : private X11EventListener {
   X11ScriptWindows(const X11ScriptWindows&) = delete;
   X11ScriptWindows& operator=(const X11ScriptWindows&) = delete;
 
-  // An unmapped window at the outer rectangle `rect`, transient for
-  // `owner` (0 for none); 0 when it cannot be made.
+  // An unmapped window at the outer rectangle `rect`, owned by `owner` (0
+  // for none): transient for it and kept out of task bars and pagers, as
+  // an owned tool window is. 0 when it cannot be made.
   ::Window Create(const Rect& rect, ::Window owner);
   bool Owns(::Window window) const { return windows_.count(window) != 0; }
+  // The window it was created for, 0 for none (or not one of ours).
+  ::Window OwnerOf(::Window window) const {
+    auto found = windows_.find(window);
+    return found == windows_.end() ? 0 : found->second.owner;
+  }
   // Destroys the window and the script windows it owns; returns them all.
   std::vector<::Window> Destroy(::Window window);
+  // `owner` is gone: destroys the script windows it owned (and theirs) and
+  // returns them. The owner's DestroyNotify is the caller's to hear.
+  std::vector<::Window> DestroyOwnedBy(::Window owner);
 
   bool DrawText(::Window window, int x, int y, std::string_view text);
   bool Fill(::Window window, Rgb colour);

@@ -1,6 +1,8 @@
 // The console entry: options, host, load, one job, exit status.
 #include "shell/console/console_app.h"
 
+#include <stdlib.h>
+
 #include <istream>
 #include <ostream>
 
@@ -20,11 +22,15 @@ int UsageError(std::ostream& err, const std::string& message) {
   return exit_status::kUsage;
 }
 
-int StatusOf(JobEnd end) {
+// A wait that gave up at the limit ended the job as a break does; its
+// status tells the two apart.
+int StatusOf(JobEnd end, const ConsoleHost& console) {
   switch (end) {
     case JobEnd::kCompleted: return exit_status::kCompleted;
     case JobEnd::kAborted: return exit_status::kAborted;
-    case JobEnd::kUserBreak: return exit_status::kUserBreak;
+    case JobEnd::kUserBreak:
+      return console.WaitLimitReached() ? exit_status::kWaitLimit
+                                        : exit_status::kUserBreak;
   }
   return exit_status::kAborted;
 }
@@ -33,6 +39,9 @@ int StatusOf(JobEnd end) {
 int RefuseWhatIsNotThereYet(const CommandLineOptions& options,
                             const ConsoleEnvironment& environment) {
   std::ostream& err = *environment.err;
+  if (options.edit && !environment.display) {
+    return UsageError(err, "'--edit' opens the editor, which needs a display");
+  }
   if (!options.has_script) {
     if (environment.display && !options.headless) {
       return UsageError(err,
@@ -57,6 +66,14 @@ int RunOneScript(const CommandLineOptions& options,
   host_options.break_on_sigint = environment.break_on_sigint;
   host_options.x11 =
       ChooseDesktop(options, environment.display) == DesktopKind::kX11;
+  host_options.strict = options.strict;
+  host_options.wait_limit = options.wait_limit;
+  // Declared before the host, whose dialogs read it, so that it outlives
+  // them.
+  MemoryScriptSource source;
+  host_options.script_line = [&source](int line) {
+    return source.Line(line - 1);
+  };
   std::string error;
   std::unique_ptr<ConsoleHost> console =
       ConsoleHost::Create(host_options, &error);
@@ -68,7 +85,6 @@ int RunOneScript(const CommandLineOptions& options,
     return exit_status::kNotLoaded;
   }
   Host& host = console->host();
-  MemoryScriptSource source;
   if (!LoadCommandLineScript(ScriptFileName(options.script), host.files,
                              host.dialogs, source)) {
     return exit_status::kNotLoaded;
@@ -76,8 +92,12 @@ int RunOneScript(const CommandLineOptions& options,
   host.desktop.SetMainWindowTitle("Brisquel - " + source.DocumentName());
   Machine machine(host, source);
   machine.commandLine = options.CommandLineText();
+  // For the tests that hold compiled lines against the plain parse.
+  if (const char* plain = getenv("BRISQUEL_PLAIN_PARSE")) {
+    machine.compileLines = std::string_view(plain) != "1";
+  }
   RunScript(machine);
-  return StatusOf(machine.runner.jobEnd);
+  return StatusOf(machine.runner.jobEnd, *console);
 }
 
 }  // namespace

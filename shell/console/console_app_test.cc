@@ -55,6 +55,11 @@ TEST(RunConsoleTest, EndsEarlyWithTheRightStatusAndMessage) {
       // ... and without one there is nothing to do but explain.
       {{}, false, 64, "", "Usage: brisquel [OPTIONS] [SCRIPT"},
       {{"--headless"}, true, 64, "", "Usage: brisquel [OPTIONS] [SCRIPT"},
+      {{"--edit", "x.bsq"},
+       false,
+       64,
+       "",
+       "brisquel: '--edit' opens the editor, which needs a display\n"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -81,6 +86,17 @@ TEST(RunConsoleTest, VersionNamesTheBuild) {
   // "brisquel 1.25 (<compiler> <version>, <build type>[, <git describe>])"
   EXPECT_NE(outcome.out.find(", "), std::string::npos) << outcome.out;
   EXPECT_TRUE(outcome.out.ends_with(")\n")) << outcome.out;
+}
+
+TEST(RunConsoleTest, HelpListsEveryExitStatus) {
+  std::string help = RunWith({"--help"}, false).out;
+  // 75 is the editor's: a display run refused beside another copy.
+  for (int status : {exit_status::kCompleted, exit_status::kAborted,
+                     exit_status::kNotLoaded, exit_status::kUsage, 75,
+                     exit_status::kWaitLimit, exit_status::kUserBreak}) {
+    std::string row = "\n  " + std::to_string(status) + " ";
+    EXPECT_NE(help.find(row), std::string::npos) << status << " in\n" << help;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
+#include "host/a11y/accessible_desktop.h"
+#include "host/a11y/atspi_accessibility.h"
 #include "host/answer_queue.h"
 #include "host/dbus/bus_channel.h"
 #include "host/dbus/dbus_transport.h"
@@ -27,6 +31,7 @@
 #include "host/sim/sim_network_drives.h"
 #include "host/sound/canberra_sound.h"
 #include "host/terminal/console_dialogs.h"
+#include "host/terminal/console_wait_limit.h"
 #include "host/terminal/signal_break_key.h"
 #include "host/x11/x11_break_key.h"
 #include "host/x11/x11_clipboard.h"
@@ -34,6 +39,7 @@
 #include "host/x11/x11_desktop.h"
 #include "host/x11/x11_keyboard.h"
 #include "host/x11/x11_mouse.h"
+#include "host/x11/x11_window_pid.h"
 
 namespace brisquel {
 namespace {
@@ -81,15 +87,25 @@ class SystemClock final : public Clock {
 
 // The services of an X11 run that replace the built-in ones.
 struct X11Services {
-  X11Services(std::unique_ptr<X11Connection> opened, BreakKey* terminal_break)
+  X11Services(std::unique_ptr<X11Connection> opened, BreakKey* terminal_break,
+              std::ostream* err, Trace& trace)
       : connection(std::move(opened)),
-        desktop(*connection),
+        desktop(*connection, &trace),
+        // Other programs' menus and controls, where they publish them.
+        accessible_desktop(
+            desktop, accessibility,
+            [this](WindowHandle window) {
+              return X11WindowPid(*connection, desktop.XWindow(window));
+            },
+            static_cast<long>(getpid()), err, trace),
         break_key(*connection, terminal_break),
         mouse(*connection),
-        clipboard(*connection),
+        clipboard(*connection, &trace),
         keyboard(*connection) {}
   std::unique_ptr<X11Connection> connection;
   X11Desktop desktop;
+  AtspiAccessibility accessibility;
+  AccessibleDesktop accessible_desktop;
   X11BreakKey break_key;
   X11Mouse mouse;
   X11Clipboard clipboard;
@@ -124,7 +140,8 @@ class ConsoleHostImpl final : public ConsoleHost {
         sim_(trace_, signal_break_.get(), config, DataDirectory()),
         x11_(x11_connection
                  ? std::make_unique<X11Services>(std::move(x11_connection),
-                                                 signal_break_.get())
+                                                 signal_break_.get(),
+                                                 options.err, trace_)
                  : nullptr),
         files_(std::move(drives)),
         // A dry run against the fixture's shares neither sees nor leaves
@@ -134,16 +151,18 @@ class ConsoleHostImpl final : public ConsoleHost {
         profiles_(config, files_),
         posix_system_(config, DataDirectory()),
         dialogs_(ConsoleDialogs::Options{&answers_, options.terminal_in,
-                                         options.err, &trace_}),
+                                         options.err, &trace_,
+                                         options.script_line, options.strict}),
         posix_programs_(files_),
         programs_(sim_.desktop(), posix_programs_),
         clipboard_(trace_),
         // The fixture's sounds stand in for the system's sound library,
-        // which is looked up here, once, and released with the host.
+        // which is looked up once, at the first PLAYSOUND, and released
+        // with the host.
         real_sound_(
             fixture_sound
                 ? nullptr
-                : LoadSoundLibrary(SoundServices{
+                : LoadSoundLibraryWhenAsked(SoundServices{
                       files_, profiles_,
                       fixture_system ? static_cast<SystemInfo&>(sim_.system())
                                      : posix_system_,
@@ -168,7 +187,8 @@ class ConsoleHostImpl final : public ConsoleHost {
         host_{dialogs_,
               x11_ ? static_cast<BreakKey&>(x11_->break_key) : sim_.break_key(),
               x11_ ? static_cast<Clock&>(x11_->clock) : sim_.clock(),
-              x11_ ? static_cast<Desktop&>(x11_->desktop) : sim_.desktop(),
+              x11_ ? static_cast<Desktop&>(x11_->accessible_desktop)
+                   : sim_.desktop(),
               profiles_,
               fixture_system ? static_cast<SystemInfo&>(sim_.system())
                              : posix_system_,
@@ -187,6 +207,12 @@ class ConsoleHostImpl final : public ConsoleHost {
     sim_.dde().SetFallback(bus_.get());
     // Key waits take the keys a user presses from the same answers.
     sim_.keyboard().SetKeySource({&answers_, options.terminal_in, options.err});
+    if (x11_) posix_programs_.SetAccessibility(&x11_->accessibility);
+    if (options.wait_limit > 0) {
+      wait_limit_ =
+          std::make_unique<ConsoleWaitLimit>(options.wait_limit, options.err);
+      host_.wait_limit = wait_limit_.get();
+    }
   }
 
   // What a script put on the X clipboard stays there after the program.
@@ -197,6 +223,9 @@ class ConsoleHostImpl final : public ConsoleHost {
   Host& host() override { return host_; }
   SimDesktop& desktop() override { return sim_.desktop(); }
   AnswerQueue& answers() override { return answers_; }
+  bool WaitLimitReached() const override {
+    return wait_limit_ && wait_limit_->reached();
+  }
 
   bool LoadFixture(const SimFixture& fixture, const std::string& path,
                    std::string* error) {
@@ -224,6 +253,7 @@ class ConsoleHostImpl final : public ConsoleHost {
   std::unique_ptr<BusTransport> bus_;
   BusChannel channel_;
   std::unique_ptr<NetworkDrives> network_;
+  std::unique_ptr<ConsoleWaitLimit> wait_limit_;  // null: no limit
   Host host_;  // last: it refers to all of the above
 };
 

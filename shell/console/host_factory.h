@@ -4,6 +4,8 @@
 #ifndef BRISQUEL_SHELL_CONSOLE_HOST_FACTORY_H_
 #define BRISQUEL_SHELL_CONSOLE_HOST_FACTORY_H_
 
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -31,6 +33,13 @@ struct ConsoleHostOptions {
   // real clock and programs. Needs no fixture.
   bool x11 = false;
   std::string display;  // empty: $DISPLAY
+  // Unattended runs: an unanswered error dialog ends the job (--strict); a
+  // wait on a condition gives up after `wait_limit` seconds (0: never).
+  bool strict = false;
+  uint32_t wait_limit = 0;
+  // The script's line with a 1-based number, as written, which the error
+  // dialogs on the terminal show; null: none is shown.
+  std::function<std::string(int line)> script_line = nullptr;
 };
 
 class ConsoleHost {
@@ -47,6 +56,8 @@ class ConsoleHost {
   virtual SimDesktop& desktop() = 0;
   // The answers file's lines, shared by the dialogs and the key waits.
   virtual AnswerQueue& answers() = 0;
+  // True once a wait has given up at the wait limit.
+  virtual bool WaitLimitReached() const = 0;
 };
 
 }  // namespace brisquel

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
+
+#include "host/wait_limit.h"
 
 namespace brisquel {
 namespace {
@@ -16,6 +19,9 @@ enum class OptionId {
   kDesktopFixture,
   kAnswers,
   kTrace,
+  kStrict,
+  kWaitLimit,
+  kEdit,
 };
 
 struct OptionRow {
@@ -24,7 +30,7 @@ struct OptionRow {
   std::string_view value;  // what the value stands for; empty: a flag
 };
 
-constexpr std::array<OptionRow, 8> kOptions = {{
+constexpr std::array<OptionRow, 11> kOptions = {{
     {"--help", OptionId::kHelp, ""},
     {"-h", OptionId::kHelp, ""},
     {"--version", OptionId::kVersion, ""},
@@ -33,6 +39,9 @@ constexpr std::array<OptionRow, 8> kOptions = {{
     {"--desktop-fixture", OptionId::kDesktopFixture, "FILE"},
     {"--answers", OptionId::kAnswers, "FILE"},
     {"--trace", OptionId::kTrace, "FILE"},
+    {"--strict", OptionId::kStrict, ""},
+    {"--wait-limit", OptionId::kWaitLimit, "SECONDS"},
+    {"--edit", OptionId::kEdit, ""},
 }};
 
 const OptionRow* FindOption(std::string_view name) {
@@ -74,6 +83,22 @@ std::string UnknownOptionMessage(std::string_view name) {
   return message;
 }
 
+// Whole seconds from 1 to the longest wait the tick count can measure.
+bool ParseWaitLimit(const std::string& value, uint32_t* seconds,
+                    std::string* error) {
+  uint32_t parsed = 0;
+  auto [end, failure] =
+      std::from_chars(value.data(), value.data() + value.size(), parsed);
+  if (failure != std::errc() || end != value.data() + value.size() ||
+      parsed < 1 || parsed > kMaxWaitLimitSeconds) {
+    *error = "'--wait-limit' takes whole seconds from 1 to " +
+             std::to_string(kMaxWaitLimitSeconds) + ", not '" + value + "'";
+    return false;
+  }
+  *seconds = parsed;
+  return true;
+}
+
 bool ApplyValue(OptionId id, std::string_view name, const std::string& value,
                 CommandLineOptions* options, std::string* error) {
   if (value.empty()) {
@@ -96,6 +121,8 @@ bool ApplyValue(OptionId id, std::string_view name, const std::string& value,
       return true;
     case OptionId::kAnswers: options->answers = value; return true;
     case OptionId::kTrace: options->trace = value; return true;
+    case OptionId::kWaitLimit:
+      return ParseWaitLimit(value, &options->wait_limit, error);
     default: return true;
   }
 }
@@ -105,6 +132,8 @@ void ApplyFlag(OptionId id, CommandLineOptions* options) {
     case OptionId::kHelp: options->help = true; break;
     case OptionId::kVersion: options->version = true; break;
     case OptionId::kHeadless: options->headless = true; break;
+    case OptionId::kStrict: options->strict = true; break;
+    case OptionId::kEdit: options->edit = true; break;
     default: break;
   }
 }
@@ -146,6 +175,19 @@ bool IsOptionWord(const std::string& word) {
 
 // Options that make sense alone but contradict each other.
 bool CheckCombination(const CommandLineOptions& options, std::string* error) {
+  if (options.edit) {
+    // What only a run on the terminal means.
+    const char* other = options.headless                       ? "--headless"
+                        : options.desktop == DesktopKind::kX11 ? "--desktop=x11"
+                        : options.strict                       ? "--strict"
+                        : options.wait_limit != 0              ? "--wait-limit"
+                                                               : nullptr;
+    if (other != nullptr) {
+      *error = "'--edit' opens the editor; it cannot be used with '" +
+               std::string(other) + "'";
+      return false;
+    }
+  }
   if (options.desktop != DesktopKind::kX11) return true;
   if (options.headless) {
     *error = "'--headless' and '--desktop=x11' cannot be used together";
@@ -172,6 +214,12 @@ std::string CommandLineOptions::CommandLineText() const {
   return text;
 }
 
+std::vector<std::string_view> OptionNames() {
+  std::vector<std::string_view> names;
+  for (const OptionRow& row : kOptions) names.push_back(row.name);
+  return names;
+}
+
 DesktopKind ChooseDesktop(const CommandLineOptions& options, bool display) {
   if (options.desktop != DesktopKind::kDefault) return options.desktop;
   bool x11 = display && !options.headless && options.desktop_fixture.empty();
@@ -188,6 +236,13 @@ bool ParseCommandLine(std::span<const std::string> args,
       break;
     }
     if (!ParseOption(args, &index, options, error)) return false;
+  }
+  if (options->edit && index < args.size()) {
+    options->edit_file = args[index++];
+    if (index < args.size()) {
+      *error = "'--edit' opens one file; parameters are for a run";
+      return false;
+    }
   }
   if (index < args.size()) {
     options->has_script = true;

@@ -9,6 +9,7 @@ namespace brisquel {
 
 std::string UsageText() {
   return R"(Usage: brisquel [OPTIONS] [SCRIPT [PARAMETERS...]]
+       brisquel --edit [OPTIONS] [FILE]
 
 Runs the batch script SCRIPT once and ends. ".BSQ" is appended when none of
 the last five characters of SCRIPT is a dot; a name that does not exist as
@@ -26,6 +27,16 @@ Options:
   --answers=FILE           answers for dialogs, one line per dialog, in order
   --trace=FILE             write every effect on the outside world to FILE,
                            one line each: "<line>: <family> <what>"
+  --strict                 end the job (status 1) at the first error dialog
+                           that no answer settles, instead of taking its
+                           default Yes
+  --wait-limit=SECONDS     end the job (status 124) when a WAIT UNTIL or
+                           WAIT CLOSURE has waited SECONDS without its
+                           condition coming true
+                           (on a display, both put the dialogs on the
+                           terminal, as with --desktop=x11)
+  --edit                   open the file after the options (if any) in the
+                           editor without running it (needs a display)
   -h, --help               show this help and end
   --version                show the version and end
 
@@ -35,10 +46,15 @@ list, a path for a file dialog; "!cancel" cancels any dialog. When the
 answers are used up or one does not fit, the terminal is asked if standard
 input is a terminal; otherwise the default button is taken with a warning.
 
-Exit status: 0 the script ran to its end (last line, END, STOP); 1 it ended
-on a No answer or an unrecoverable error; 2 it could not be loaded (or a
-fixture or answers file is bad); 130 the user broke it off (Ctrl+C);
-64 the command line is wrong.
+Exit status:
+  0    the script ran to its end (its last line, END or STOP)
+  1    it ended on a No answer, an unrecoverable error or, with --strict, an
+       unanswered error dialog
+  2    it could not be loaded, or a fixture or answers file is unusable
+  64   the command line is wrong
+  75   a run on a display was refused: another copy is open there
+  124  a wait went past --wait-limit
+  130  the user broke it off (Ctrl+C, or Ctrl+Break on X11)
 )";
 }
 

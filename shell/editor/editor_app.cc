@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <functional>
 #include <ostream>
+#include <string>
 
 #include "host/posix/paths.h"
 #include "host/qt/qt_dialogs.h"
@@ -29,9 +31,11 @@ int StatusOf(JobEnd end) {
   return exit_status::kAborted;
 }
 
-std::unique_ptr<ConsoleHost> CreateHost(const CommandLineOptions& options,
-                                        const ConsoleEnvironment& environment) {
+std::unique_ptr<ConsoleHost> CreateHost(
+    const CommandLineOptions& options, const ConsoleEnvironment& environment,
+    std::function<std::string(int line)> script_line) {
   ConsoleHostOptions host_options;
+  host_options.script_line = std::move(script_line);
   host_options.desktop_fixture = options.desktop_fixture;
   host_options.answers = options.answers;
   host_options.trace = options.trace;
@@ -92,11 +96,18 @@ int RunEditorApp(const CommandLineOptions& options,
                         "display; its window was raised\n";
     return exit_status::kCompleted;
   }
-  std::unique_ptr<ConsoleHost> console = CreateHost(options, environment);
+  // Error dialogs answered from a file show the failing line; the editor
+  // window that holds the script exists only once the host does.
+  const ScriptSource* script = nullptr;
+  std::unique_ptr<ConsoleHost> console =
+      CreateHost(options, environment, [&script](int line) {
+        return script ? script->Line(line - 1) : std::string();
+      });
   if (!console) return exit_status::kNotLoaded;
   ColorSchemeFollower colors;
   QtDialogs dialogs(&console->answers(), &console->host().dialogs);
   EditorWindow window(dialogs);
+  script = &window;
   EditorRun run(console->host(), dialogs, window);
   Host& host = run.host();
   Machine& machine = run.machine();
@@ -120,6 +131,13 @@ int RunEditorApp(const CommandLineOptions& options,
     host.desktop.SetMainWindowTitle(window.windowTitle().toStdString());
     window.RunJob();
     return StatusOf(machine.runner.jobEnd);
+  }
+  if (!options.edit_file.empty()) {
+    // --edit loads the file and leaves running it to the user.
+    if (LoadCommandLineScript(ScriptFileName(options.edit_file), host.files,
+                              host.dialogs, window)) {
+      host.desktop.SetMainWindowTitle(window.windowTitle().toStdString());
+    }
   }
   QObject::connect(
       &app, &QGuiApplication::commitDataRequest,

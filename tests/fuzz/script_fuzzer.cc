@@ -168,15 +168,18 @@ struct ScriptRun {
   // Only the fixture's services answer (the built-in desktop has no
   // fallback to a real bus unless one is given).
   BusChannel channel{sim.dde(), trace};
+  // No network either: every connection fails as on a machine without one.
+  testing::FakeNetworkDrives network;
   Host host{dialogs,   sim.break_key(), sim.clock(),    sim.desktop(), profiles,
             system,    files,           sim.keyboard(), trace,         programs,
-            clipboard, sim.mouse(),     sim.sound(),    channel};
+            clipboard, sim.mouse(),     sim.sound(),    channel,       network};
   MemoryScriptSource source;
 };
 
 // The bytes are the script file, loaded as the command line loads one.
 int RunFuzzedScript(std::string_view bytes) {
   ScriptRun run;
+  run.network.result = NetResult::kFailed;
   run.files.files["C:\\WORK\\FUZZ.BSQ"] = std::string(bytes);
   if (!LoadCommandLineScript("C:\\WORK\\FUZZ.BSQ", run.files, run.dialogs,
                              run.source)) {

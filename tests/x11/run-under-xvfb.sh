@@ -23,6 +23,7 @@ need() {
 }
 need Xvfb xvfb
 need xprop x11-utils
+need xmessage x11-utils
 if [[ $wm != none ]]; then need "$wm" "$wm"; fi
 
 work=$(mktemp -d)
@@ -78,10 +79,34 @@ case $wm in
   none) ;;
   openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & pids+=($!) ;;
   icewm) icewm >"$work/wm.log" 2>&1 & pids+=($!) ;;
-  fluxbox) fluxbox -no-slit -no-toolbar >"$work/wm.log" 2>&1 & pids+=($!) ;;
+  fluxbox)
+    # Its own configuration in a home of its own: nothing is written to the
+    # user's, and no wallpaper setter complains in a window of its own.
+    mkdir -p "$work/fluxbox/.fluxbox"
+    echo "background: none" >"$work/fluxbox/.fluxbox/overlay"
+    echo "session.styleOverlay: $work/fluxbox/.fluxbox/overlay" \
+      >"$work/fluxbox/.fluxbox/init"
+    HOME="$work/fluxbox" fluxbox -rc "$work/fluxbox/.fluxbox/init" \
+      -no-slit -no-toolbar >"$work/wm.log" 2>&1 &
+    pids+=($!)
+    ;;
   *) echo "$0: unknown window manager '$wm'" >&2; exit 2 ;;
 esac
-if [[ $wm != none ]] && ! wait_until 20 wm_up; then
+# A window manager names itself on the root a moment before it takes the
+# windows that are mapped: only a window it has taken shows it is ready.
+wm_manages() {
+  local probe="brisquel-wm-probe-$$" pid status=1
+  xmessage -name "$probe" -title "$probe" ready >/dev/null 2>&1 &
+  pid=$!
+  if wait_until 3 probe_managed "$probe"; then status=0; fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  return "$status"
+}
+probe_managed() {
+  [[ $(xprop -name "$1" WM_STATE 2>/dev/null) == *"Normal"* ]]
+}
+if [[ $wm != none ]] && ! { wait_until 20 wm_up && wait_until 30 wm_manages; }; then
   echo "$0: $wm did not come up:" >&2
   cat "$work/wm.log" >&2
   exit 1

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -240,6 +241,14 @@ TEST_F(X11ClipboardTest, TheTextOutlivesUsUntilAnotherProgramTakesIt) {
     }
   }
   EXPECT_LE(descriptors.size(), 4u) << listed.str();
+  // Not the command line of the run that is over.
+  std::ifstream cmdline("/proc/" + std::to_string(keeper) + "/cmdline");
+  std::string shown((std::istreambuf_iterator<char>(cmdline)), {});
+  shown.erase(shown.find_last_not_of('\0') + 1);
+  EXPECT_EQ(shown, "brisquel: clipboard");
+  std::string args = Output("ps -o args= -p " + std::to_string(keeper));
+  EXPECT_EQ(args.substr(0, args.find_last_not_of(" \n") + 1),
+            "brisquel: clipboard");
 
   XclipSet("someone else's");
   EXPECT_TRUE(WaitUntil([&] { return ProcessEnded(keeper); }));

@@ -12,13 +12,17 @@
 #include "host/x11/x11_connection.h"
 #include "interp/window_lookup.h"
 #include "tests/x11/x11_test_support.h"
+// Last: it brings in Xlib's macros.
+#include "tests/x11/x11_window_maker.h"
 
 namespace brisquel {
 namespace {
 
+using std::chrono::steady_clock;
 using testing::Output;
 using testing::Peer;
 using testing::WaitUntil;
+using testing::WindowManager;
 using testing::XwininfoField;
 
 class X11DesktopTest : public ::testing::Test {
@@ -259,8 +263,126 @@ TEST_F(X11DesktopTest, FlashDemandsAttention) {
   };
   EXPECT_TRUE(WaitUntil(attention, [&] { Poll(); }));
   ASSERT_TRUE(desktop_->FlashWindow(flashing, false));
+  if (WindowManager() == "fluxbox") {
+    // fluxbox ignores requests to take the attention state away: the title
+    // keeps flashing until the window is activated.
+    desktop_->SetActiveWindow(flashing);
+  }
   EXPECT_TRUE(WaitUntil([&] { return !attention(); }, [&] { Poll(); }));
   desktop_->MessageBeep(0);  // the bell has nothing to read back
+}
+
+TEST_F(X11DesktopTest, LookupsAnswerFromMemoryAndFollowRetitling) {
+  WindowHandle window = Open("BrisquelPeer Before");
+  ASSERT_NE(window, 0);
+  Display* display = connection_->display();
+  const unsigned long before = NextRequest(display);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(FindWindowByTitle(*desktop_, "brisquelpeer before"), window);
+    EXPECT_EQ(FindWindowByTitle(*desktop_, "No window has this title"), 0);
+    EXPECT_TRUE(desktop_->IsWindow(window));
+  }
+  EXPECT_EQ(NextRequest(display), before) << "lookups sent X requests";
+
+  // The program renames its window: lookups find the new title only.
+  Output("xdotool set_window --name 'BrisquelPeer After' " + Id(window));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return FindWindowByTitle(*desktop_, "BrisquelPeer After") == window;
+      },
+      [&] { Poll(); }));
+  EXPECT_EQ(FindWindowByTitle(*desktop_, "BrisquelPeer Before"), 0);
+  EXPECT_EQ(desktop_->WindowText(window), "BrisquelPeer After");
+}
+
+TEST_F(X11DesktopTest, CommandsStopWaitingForAWindowThatIsGone) {
+  testing::WindowMaker maker;
+  ASSERT_TRUE(maker.ok());
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    std::string title = "BrisquelVanishing " + std::to_string(round);
+    maker.Open(title);
+    WindowHandle window = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          window = FindWindowByTitle(*desktop_, title);
+          return window != 0 && desktop_->IsVisible(window);
+        },
+        [&] { Poll(); }));
+    // Gone before the commands start, or while they act.
+    maker.DestroyAfter(std::chrono::microseconds(round % 2 * 1500));
+    auto start = steady_clock::now();
+    desktop_->SetActiveWindow(window);
+    desktop_->MoveWindow(window, Rect{10, 10, 209, 109});
+    desktop_->ShowWindow(window, ShowCommand::kShowMaximized);
+    desktop_->ShowWindow(window, ShowCommand::kHide);
+    // Not a speed figure: each of these would otherwise wait 1.5 s for a
+    // change that can no longer come.
+    EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(WaitUntil([&] { return !desktop_->IsWindow(window); },
+                          [&] { Poll(); }));
+  }
+}
+
+TEST_F(X11DesktopTest, HidingTheActiveWindowPassesActivationOn) {
+  WindowHandle below = Open("BrisquelPeer Below");
+  WindowHandle hiding = Open("BrisquelPeer Hiding", "+300+200");
+  ASSERT_NE(hiding, 0);
+  ASSERT_TRUE(desktop_->SetActiveWindow(hiding));
+  ASSERT_TRUE(desktop_->ShowWindow(hiding, ShowCommand::kHide));
+  EXPECT_EQ(desktop_->ActiveWindow(), below);
+  EXPECT_TRUE(PeerSeesActive(below));
+
+  // The last shown window goes: nothing is active, least of all it.
+  ASSERT_TRUE(desktop_->ShowWindow(below, ShowCommand::kHide));
+  EXPECT_NE(desktop_->ActiveWindow(), below);
+  EXPECT_NE(desktop_->ActiveWindow(), hiding);
+}
+
+TEST_F(X11DesktopTest, MinimizeLeavesTheIconActiveAndMinimizeNoActivePassesOn) {
+  if (!HasWm()) GTEST_SKIP() << "icons are kept by a window manager";
+  WindowHandle other = Open("BrisquelPeer Other");
+  WindowHandle window = Open("BrisquelPeer Icon", "+300+200");
+  ASSERT_NE(window, 0);
+  // Window managers move the focus off an icon a moment later: it must
+  // not matter when ISMIN asks.
+  for (int round = 0; round < 4; ++round) {
+    ASSERT_TRUE(desktop_->SetActiveWindow(window));
+    ASSERT_TRUE(desktop_->ShowWindow(window, ShowCommand::kShowMinimized));
+    EXPECT_EQ(desktop_->ActiveWindow(), window);
+    EXPECT_TRUE(desktop_->IsIconic(desktop_->ActiveWindow()));
+    WaitUntil([] { return false; }, [&] { Poll(); },
+              std::chrono::milliseconds(100 * round));
+    EXPECT_EQ(desktop_->ActiveWindow(), window);
+  }
+  ASSERT_TRUE(desktop_->SetActiveWindow(other));
+  EXPECT_EQ(desktop_->ActiveWindow(), other);
+
+  ASSERT_TRUE(desktop_->SetActiveWindow(window));
+  ASSERT_TRUE(desktop_->ShowWindow(window, ShowCommand::kMinimize));
+  EXPECT_TRUE(desktop_->IsIconic(window));
+  EXPECT_EQ(desktop_->ActiveWindow(), other);
+}
+
+TEST_F(X11DesktopTest, ActivateShowsTheWorkspaceOfTheWindow) {
+  if (!HasWm()) GTEST_SKIP() << "workspaces are a window manager's";
+  WindowHandle away = Open("BrisquelPeer Away");
+  WindowHandle here = Open("BrisquelPeer Here", "+300+200");
+  ASSERT_NE(here, 0);
+  int desktops = std::atoi(Output("xdotool get_num_desktops").c_str());
+  if (desktops < 2) GTEST_SKIP() << WindowManager() << " has one workspace";
+  Output("xdotool set_desktop_for_window " + Id(away) + " 1");
+  ASSERT_TRUE(WaitUntil([&] {
+    return Output("xdotool get_desktop_for_window " + Id(away)) == "1\n";
+  }));
+  ASSERT_EQ(Output("xdotool get_desktop"), "0\n");
+
+  EXPECT_TRUE(desktop_->SetActiveWindow(away));
+  EXPECT_EQ(Output("xdotool get_desktop"), "1\n");
+  EXPECT_TRUE(PeerSeesActive(away));
+  EXPECT_TRUE(desktop_->SetActiveWindow(here));
+  EXPECT_EQ(Output("xdotool get_desktop"), "0\n");
+  EXPECT_TRUE(PeerSeesActive(here));
 }
 
 TEST_F(X11DesktopTest, ScreenDesktopAndTasks) {

@@ -33,9 +33,13 @@ std::string ReadFile(const std::string& path) {
 // One run of the program with its error output kept in a file.
 class ProgramRun {
  public:
-  ProgramRun(const std::string& script_text, std::vector<std::string> options) {
+  // `name`: the script file's name in $HOME; one of its own when empty.
+  ProgramRun(const std::string& script_text, std::vector<std::string> options,
+             const std::string& name = "") {
     std::string home = getenv("HOME");
-    script_ = home + "/job" + std::to_string(counter_++) + ".bsq";
+    script_ =
+        home + "/" +
+        (name.empty() ? "job" + std::to_string(counter_++) + ".bsq" : name);
     std::ofstream(script_, std::ios::binary) << script_text;
     stderr_ = script_ + ".stderr";
     std::vector<std::string> argv = {"env"};
@@ -167,6 +171,132 @@ TEST_F(X11ScriptRunTest, ScriptWindowIsMadeAndReadBack) {
       {BRISQUEL_BINARY, "--desktop=x11"});
   EXPECT_EQ(run.Finish(), 0) << run.Stderr();
   EXPECT_NE(run.Stderr().find("UserWindow"), std::string::npos) << run.Stderr();
+}
+
+// The windows the test's own desktop sees now, as a fixture for the
+// built-in desktop: the same titles, places, Z order and active window.
+std::string FixtureOf(X11Desktop& desktop) {
+  std::string windows;
+  for (WindowHandle window : desktop.TopLevelWindows()) {
+    if (window == desktop.MainWindow()) continue;
+    Rect rect;
+    if (!desktop.GetWindowRect(window, &rect)) continue;
+    if (!windows.empty()) windows += ",\n";
+    windows +=
+        "{\"title\": \"" + desktop.WindowText(window) + "\", \"rect\": [" +
+        std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " +
+        std::to_string(rect.right) + ", " + std::to_string(rect.bottom) + "]" +
+        (window == desktop.ActiveWindow() ? ", \"active\": true" : "") + "}";
+  }
+  return "{\"screen\": [" + std::to_string(desktop.ScreenWidth()) + ", " +
+         std::to_string(desktop.ScreenHeight()) + "],\n\"windows\": [\n" +
+         windows + "]}\n";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(X11ScriptRunTest, ARealRunTracesWhatADryRunTraces) {
+  Peer alpha(
+      {"xmessage", "-title", "Trace Alpha", "-geometry", "+200+150", "alpha"});
+  ASSERT_NE(WaitForWindow("Trace Alpha"), 0);
+  const std::string home = getenv("HOME");
+  const std::string fixture = home + "/trace-fixture.json";
+
+  const std::string script =
+      "Activate \"Trace Alpha\"\r\n"
+      "Move \"Trace Alpha\" 120 90\r\n"
+      "Size \"Trace Alpha\" 300 200\r\n"
+      "$[0] = \"copied\"\r\n"
+      "SetClipboard 0 0\r\n"
+      "Hide \"Trace Beta\"\r\n"
+      "Unhide \"Trace Beta\"\r\n"
+      "Activate \"Trace Alpha\"\r\n"
+      "CreateWindow @A 10 10 100 50\r\n"
+      "WriteText @A \"hi\" 5 5\r\n"
+      "PaintWindow @A RED\r\n"
+      "DestroyWindow @A\r\n"
+      "Flash 1 \"Trace Beta\"\r\n"
+      "Beep 1\r\n"
+      "Close \"Trace Beta\"\r\n"
+      "Wait Until \"Trace Beta\" Closes\r\n";
+  // Each entry of the program: the console, and the editor's run of a
+  // script named on the command line (a real window, dialogs as windows).
+  struct Entry {
+    const char* name;
+    std::vector<std::string> real;
+    std::vector<std::string> dry;
+  };
+  const Entry entries[] = {
+      {"console", {"--desktop=x11"}, {"--headless"}},
+      {"editor", {}, {"--desktop=sim"}},
+  };
+  for (const Entry& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    const std::string real_trace = home + "/real.trace";
+    const std::string dry_trace = home + "/dry.trace";
+    std::vector<std::string> real_options = {BRISQUEL_BINARY,
+                                             "--trace=" + real_trace};
+    real_options.insert(real_options.end(), entry.real.begin(),
+                        entry.real.end());
+    std::vector<std::string> dry_options = {BRISQUEL_BINARY,
+                                            "--desktop-fixture=" + fixture,
+                                            "--trace=" + dry_trace};
+    dry_options.insert(dry_options.end(), entry.dry.begin(), entry.dry.end());
+    {
+      Peer beta({"xmessage", "-title", "Trace Beta", "-geometry", "+400+300",
+                 "beta"});
+      WindowHandle beta_window = WaitForWindow("Trace Beta");
+      ASSERT_NE(beta_window, 0);
+      ASSERT_TRUE(desktop_->SetActiveWindow(beta_window));
+      std::ofstream(fixture) << FixtureOf(*desktop_);
+      ProgramRun real(script, real_options, "trace.bsq");
+      ASSERT_EQ(real.Finish(), 0) << real.Stderr();
+    }
+    ProgramRun dry(script, dry_options, "trace.bsq");
+    ASSERT_EQ(dry.Finish(), 0) << dry.Stderr();
+
+    // Line by line; but when the peer closes its window is its own business
+    // (the built-in desktop closes it at the next poll), and so is how long
+    // the wait for that took.
+    std::vector<std::string> closed[2];
+    std::vector<std::string> lines[2] = {Lines(ReadFile(real_trace)),
+                                         Lines(ReadFile(dry_trace))};
+    for (int run = 0; run < 2; ++run) {
+      std::erase_if(lines[run], [&](const std::string& line) {
+        if (line.find(": window close ") != std::string::npos) {
+          closed[run].push_back(line.substr(line.find(':')));
+          return true;
+        }
+        return line.find(": time waited ") != std::string::npos;
+      });
+    }
+    EXPECT_EQ(lines[0], lines[1]) << "fixture:\n" << ReadFile(fixture);
+    EXPECT_EQ(closed[0], closed[1]);
+  }
+}
+
+TEST_F(X11ScriptRunTest, AProgramThatCannotStartSaysSoAndTheTraceSaysWhy) {
+  const std::string home = getenv("HOME");
+  const std::string answers = home + "/no.answers";
+  const std::string trace = home + "/run.trace";
+  std::ofstream(answers) << "No\n";
+  ProgramRun run("Run \"brisquel-no-such-program --x\" MIN\r\n",
+                 {BRISQUEL_BINARY, "--desktop=x11", "--answers=" + answers,
+                  "--trace=" + trace});
+  EXPECT_EQ(run.Finish(), 1);
+  EXPECT_NE(run.Stderr().find("A DOS error has occurred on line 1."),
+            std::string::npos)
+      << run.Stderr();
+  EXPECT_NE(ReadFile(trace).find(
+                "1: program start \"brisquel-no-such-program --x\" failed: "
+                "No such file or directory\n"),
+            std::string::npos)
+      << ReadFile(trace);
 }
 
 TEST(X11CommandLineTest, ADisplayThatCannotOpenIsSaidSo) {

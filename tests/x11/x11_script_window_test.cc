@@ -34,10 +34,24 @@ class X11ScriptWindowTest : public ::testing::Test {
     std::string error;
     connection_ = X11Connection::Open("", &error);
     ASSERT_TRUE(connection_) << error;
-    desktop_ = std::make_unique<X11Desktop>(*connection_);
+    desktop_ = std::make_unique<X11Desktop>(*connection_, &trace_);
   }
 
   void Poll() { desktop_->Poll(); }
+  std::string Xprop(WindowHandle window, const std::string& property) {
+    return Output("xprop -id " + std::to_string(desktop_->XWindow(window)) +
+                  " " + property);
+  }
+  // The window records written since `from`, without their line numbers.
+  std::vector<std::string> WindowRecords(size_t from = 0) {
+    std::vector<std::string> records;
+    for (size_t i = from; i < trace_.records().size(); ++i) {
+      const std::string& record = trace_.records()[i];
+      size_t at = record.find(": window ");
+      if (at != std::string::npos) records.push_back(record.substr(at + 9));
+    }
+    return records;
+  }
 
   WindowHandle OpenPeer(const std::string& title) {
     peers_.push_back(std::make_unique<Peer>(std::vector<std::string>{
@@ -125,6 +139,7 @@ class X11ScriptWindowTest : public ::testing::Test {
     return window;
   }
 
+  Trace trace_;
   std::unique_ptr<X11Connection> connection_;
   std::unique_ptr<X11Desktop> desktop_;
   std::vector<std::unique_ptr<Peer>> peers_;
@@ -346,10 +361,48 @@ TEST_F(X11ScriptWindowTest, GoesWithItsOwner) {
   ASSERT_NE(window, 0);
   ASSERT_NE(inner, 0);
   desktop_->ShowWindow(window, ShowCommand::kShow);
+  size_t from = trace_.records().size();
   peers_.back()->Kill();
   EXPECT_TRUE(WaitUntil(
       [&] { return !desktop_->IsWindow(window) && !desktop_->IsWindow(inner); },
       [&] { Poll(); }));
+  // In the order the built-in desktop records a window closing with the
+  // windows it owns (what else happens meanwhile is the window manager's).
+  std::vector<std::string> records = WindowRecords(from);
+  std::erase_if(records, [](const std::string& record) {
+    return !record.starts_with("close ") && !record.starts_with("destroy ");
+  });
+  EXPECT_EQ(records,
+            (std::vector<std::string>{"close " + std::to_string(owner),
+                                      "destroy " + std::to_string(window),
+                                      "destroy " + std::to_string(inner)}));
+}
+
+TEST_F(X11ScriptWindowTest, IsAnOwnedToolWindowOutOfTheTaskBar) {
+  WindowHandle owner = OpenPeer("BrisquelPeer Owner");
+  ASSERT_NE(owner, 0);
+  WindowHandle window =
+      desktop_->CreateScriptWindow(Rect{40, 40, 239, 139}, owner);
+  ASSERT_NE(window, 0);
+  char owner_id[32];
+  snprintf(owner_id, sizeof owner_id, "0x%lx", desktop_->XWindow(owner));
+  for (int shown = 0; shown < 2; ++shown) {
+    SCOPED_TRACE(shown == 0 ? "first shown" : "shown again");
+    ASSERT_TRUE(desktop_->ShowWindow(window, ShowCommand::kShow));
+    ASSERT_TRUE(WaitUntil([&] { return desktop_->IsVisible(window); },
+                          [&] { Poll(); }));
+    EXPECT_NE(Xprop(window, "WM_TRANSIENT_FOR").find(owner_id),
+              std::string::npos);
+    // Read once the window manager has taken the window: it keeps the
+    // states it honours.
+    std::string states = Xprop(window, "_NET_WM_STATE");
+    EXPECT_NE(states.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos)
+        << states;
+    EXPECT_NE(states.find("_NET_WM_STATE_SKIP_PAGER"), std::string::npos)
+        << states;
+    // Hidden, the window manager forgets it and its states.
+    ASSERT_TRUE(desktop_->ShowWindow(window, ShowCommand::kHide));
+  }
 }
 
 TEST_F(X11ScriptWindowTest, DestroyTakesTheWindowsItOwns) {
