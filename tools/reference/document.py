@@ -118,7 +118,7 @@ def parse_test(block, path):
 
 
 TEST_KEYS = {"fixture", "answer", "shows", "trace", "exit", "file", "bitmap",
-             "args", "drives", "dir", "stdin"}
+             "args", "option", "drives", "dir"}
 
 
 class Document:

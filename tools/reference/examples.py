@@ -85,6 +85,8 @@ def run_one(doc, example, brisquel):
     box = Sandbox()
     try:
         argv = [brisquel, "--headless"]
+        for value in test.get("option", []):
+            argv.append(value.strip())
         for value in test.get("fixture", []):
             source = os.path.join(doc.source_dir, "fixtures", value + ".json")
             if not os.path.isfile(source):
