@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
 #include <type_traits>
 
 namespace brisquel {
@@ -23,13 +24,25 @@ int RecordError(Display*, XErrorEvent* event) {
   return 0;
 }
 
+// Xlib has one handler of a lost connection for the process, too.
+struct LostServerHandler {
+  Display* display;
+  X11LostServerHandler* handler;
+};
+std::vector<LostServerHandler> lost_server_handlers;
+
 // Xlib cannot go on once the server is gone and ends the process when this
 // returns; say so in words instead of its "fatal IO error" report.
-int ReportLostServer(Display*) {
+int ReportLostServer(Display* display) {
   static constexpr char kMessage[] =
       "brisquel: the connection to the X server was lost; the job ends.\n";
   ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
   static_cast<void>(written);
+  const std::string name = DisplayString(display);
+  std::vector<LostServerHandler> handlers = lost_server_handlers;
+  for (const LostServerHandler& entry : handlers) {
+    if (entry.display == display) entry.handler->OnLostServer(name);
+  }
   _exit(1);
 }
 
@@ -95,6 +108,17 @@ void X11Connection::ProcessEvents() {
     std::vector<X11EventListener*> listeners = listeners_;
     for (X11EventListener* listener : listeners) listener->HandleEvent(event);
   }
+}
+
+void X11Connection::AddLostServerHandler(X11LostServerHandler* handler) {
+  lost_server_handlers.push_back({display_, handler});
+}
+
+void X11Connection::RemoveLostServerHandler(X11LostServerHandler* handler) {
+  std::erase_if(lost_server_handlers,
+                [&](const LostServerHandler& entry) {
+                  return entry.handler == handler;
+                });
 }
 
 X11ErrorTrap::X11ErrorTrap(Display* display) : display_(display) {

@@ -76,13 +76,23 @@ class SystemClock final : public Clock {
 
 // The services of an X11 run that replace the built-in ones.
 struct X11Services {
-  X11Services(std::unique_ptr<X11Connection> opened, BreakKey* terminal_break)
+  X11Services(std::unique_ptr<X11Connection> opened, BreakKey* terminal_break,
+              Trace& trace)
       : connection(std::move(opened)),
         desktop(*connection),
         break_key(*connection, terminal_break),
-        mouse(*connection),
+        mouse(*connection, &trace),
         clipboard(*connection),
-        keyboard(*connection) {}
+        keyboard(*connection, KeyboardOptions(trace)) {}
+  X11KeyboardOptions KeyboardOptions(Trace& trace) {
+    X11KeyboardOptions options;
+    options.break_key = &break_key;
+    options.trace = &trace;
+    options.focus = [this] { return desktop.FocusWindow(); };
+    options.ending = [] { return SignalBreakKey::TerminationRequested(); };
+    return options;
+  }
+
   std::unique_ptr<X11Connection> connection;
   X11Desktop desktop;
   X11BreakKey break_key;
@@ -118,7 +128,7 @@ class ConsoleHostImpl final : public ConsoleHost {
         sim_(trace_, signal_break_.get(), config, DataDirectory()),
         x11_(x11_connection
                  ? std::make_unique<X11Services>(std::move(x11_connection),
-                                                 signal_break_.get())
+                                                 signal_break_.get(), trace_)
                  : nullptr),
         files_(std::move(drives)),
         profiles_(config, files_),

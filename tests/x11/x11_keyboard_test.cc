@@ -18,6 +18,9 @@
 #include "host/x11/x11_desktop.h"
 #include "tests/x11/x11_test_support.h"
 
+// Last: Xlib's macros (None, Bool, ...) would break the headers above.
+#include <X11/Xlib.h>
+
 namespace brisquel {
 namespace {
 
@@ -136,19 +139,21 @@ TEST_F(X11KeyboardTest, HeldShiftDoesNotChangeTypedText) {
 }
 
 TEST_F(X11KeyboardTest, KeysLeftDownAreReleasedWhenTheKeyboardGoes) {
+  // Left Shift and right Ctrl as the server sees them.
+  auto down = [&] {
+    char keys[32] = {};
+    XQueryKeymap(connection_->display(), keys);
+    auto held = [&](int code) { return (keys[code / 8] >> (code % 8)) & 1; };
+    return std::pair<bool, bool>(held(50), held(105));
+  };
   {
     // A job broken off between the presses and their releases.
     X11Keyboard job(*connection_);
     job.SendKeyEvent({vk::kShift, 0x2A, false, false});
     job.SendKeyEvent({vk::kControl, 0x1D, true, false});
-    ASSERT_TRUE(WaitUntil([&] {
-      KeyStateArray state = keyboard_->GetKeyboardState();
-      return (state[vk::kShift] & kKeyDown) && (state[0xA3] & kKeyDown);
-    }));
+    ASSERT_TRUE(WaitUntil([&] { return down() == std::pair(true, true); }));
   }
-  KeyStateArray state = keyboard_->GetKeyboardState();
-  EXPECT_FALSE(state[vk::kShift] & kKeyDown);
-  EXPECT_FALSE(state[vk::kControl] & kKeyDown);
+  EXPECT_EQ(down(), std::pair(false, false));
 }
 
 TEST_F(X11KeyboardTest, ScriptRunTypesAndSetsLightsOnTheRealKeyboard) {
