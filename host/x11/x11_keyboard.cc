@@ -69,7 +69,6 @@ X11Keyboard::X11Keyboard(X11Connection& connection, X11KeyboardOptions options)
     : x_(connection),
       options_(std::move(options)),
       display_name_(DisplayString(connection.display())),
-      bindings_({}),
       record_(options_.record_directory,
               X11KeyboardRecord::DisplayKey(display_name_)) {
   Display* d = x_.display();
@@ -191,11 +190,14 @@ void X11Keyboard::HandleEvent(const XEvent& event) {
     const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
     switch (xkb.any.xkb_type) {
       case XkbNewKeyboardNotify: layout_stale_ = true; break;
-      case XkbMapNotify:
-        if (own_change_serials_.erase(xkb.any.serial) == 0) {
-          layout_stale_ = true;
-        }
+      case XkbMapNotify: {
+        // A change is told once for each keyboard device it reaches.
+        const unsigned long serial = xkb.any.serial;
+        own_change_serials_.erase(own_change_serials_.begin(),
+                                  own_change_serials_.lower_bound(serial));
+        if (own_change_serials_.count(serial) == 0) layout_stale_ = true;
         break;
+      }
       case XkbStateNotify:
         if (xkb.any.serial >= confirmed_serial_) {
           group_ = static_cast<unsigned int>(xkb.state.group);
@@ -211,8 +213,12 @@ void X11Keyboard::HandleEvent(const XEvent& event) {
     return;
   }
   if (event.type == MappingNotify) {
-    XMappingEvent mapping = event.xmapping;
-    XRefreshKeyboardMapping(&mapping);
+    // Our own changes are in the layout already; Xlib's copy of the keymap
+    // is only used for others'.
+    if (own_change_serials_.count(event.xmapping.serial) == 0) {
+      XMappingEvent mapping = event.xmapping;
+      XRefreshKeyboardMapping(&mapping);
+    }
     return;
   }
   if (hook_ == nullptr ||

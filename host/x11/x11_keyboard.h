@@ -154,13 +154,16 @@ class X11Keyboard final : public Keyboard,
   bool TypeFromKeymap(char32_t character);
   bool TypeBound(char32_t character);
   const X11KeyBindings::Slot* Bind(char32_t character);
-  // Binds each key code to its keysym (NoSymbol: no symbols at all) in
-  // `desc` and on the server; `own` changes are known by their notices.
-  void ChangeKeycodes(
-      _XDisplay* display, _XkbDesc* desc,
-      const std::vector<std::pair<unsigned char, unsigned long>>& symbols,
-      bool own);
+  // Key codes with their symbols by level; none but NoSymbol: no symbols.
+  using CodeSymbols =
+      std::vector<std::pair<unsigned char, std::vector<unsigned long>>>;
+  // Gives each key code its symbols in `desc` and on the server, with the
+  // key type `type`; `own` changes are known by their notices.
+  void ChangeKeycodes(_XDisplay* display, _XkbDesc* desc, int type,
+                      const CodeSymbols& symbols, bool own);
+  CodeSymbols SymbolsOf(const std::vector<unsigned char>& keycodes) const;
   void WaitForReceivers();
+  void WaitUntilTypedKeysRead(X11KeyBindings::Clock::time_point last_typed);
   unsigned long ReceivingClient();
   void GiveBackAll();
   void GiveBackLeftovers();
@@ -205,6 +208,11 @@ class X11Keyboard final : public Keyboard,
   bool change_unconfirmed_ = false;
   unsigned long change_receiver_ = 0;
   std::set<unsigned long> silent_clients_;
+  // A code without symbols kept out of the lending: its changes, with a
+  // press of it behind them, show how far the receiving client has read.
+  // 0 for none.
+  unsigned char sentinel_ = 0;
+  bool sentinel_bound_ = false;
   std::deque<char32_t> upcoming_;
 
   // Capture.

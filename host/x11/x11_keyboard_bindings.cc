@@ -17,8 +17,14 @@ size_t NextUse(std::span<const char32_t> ahead, char32_t character) {
 
 }  // namespace
 
-X11KeyBindings::X11KeyBindings(std::vector<unsigned char> keycodes) {
-  for (unsigned char code : keycodes) slots_.push_back({code, 0, -1});
+X11KeyBindings::X11KeyBindings(const std::vector<unsigned char>& keycodes,
+                               int levels)
+    : levels_(levels) {
+  for (unsigned char code : keycodes) {
+    for (int level = 0; level < levels; ++level) {
+      slots_.push_back({code, level});
+    }
+  }
 }
 
 const X11KeyBindings::Slot* X11KeyBindings::Find(char32_t character) const {
@@ -28,8 +34,11 @@ const X11KeyBindings::Slot* X11KeyBindings::Find(char32_t character) const {
   return nullptr;
 }
 
-void X11KeyBindings::Used(const Slot& slot, int change) {
-  slots_[static_cast<size_t>(&slot - slots_.data())].last_use = change;
+void X11KeyBindings::Used(const Slot& slot, int change,
+                          Clock::time_point when) {
+  Slot& used = slots_[static_cast<size_t>(&slot - slots_.data())];
+  used.last_use = change;
+  used.last_typed = when;
 }
 
 std::vector<X11KeyBindings::Assignment> X11KeyBindings::Plan(
@@ -45,22 +54,22 @@ std::vector<X11KeyBindings::Assignment> X11KeyBindings::Plan(
   std::vector<bool> taken(slots_.size(), false);
   std::vector<Assignment> plan;
   for (const auto& [want, first_use] : wanted) {
-    // Free first; then codes not typed since the last change, then those
-    // typed in the change before; within each, the latest needed again.
-    std::tuple<int, size_t, int> best_score{-1, 0, 0};
+    // (kind, when needed again, how long untyped, lower level first)
+    std::tuple<int, size_t, int, int> best_score{-1, 0, 0, 0};
     size_t best = slots_.size();
     for (size_t s = 0; s < slots_.size(); ++s) {
       if (taken[s]) continue;
       const Slot& slot = slots_[s];
-      std::tuple<int, size_t, int> score;
-      if (slot.character == 0) {
-        score = {2, kNever, 2};
+      std::tuple<int, size_t, int, int> score;
+      if (slot.character == 0 || slot.last_use < 0) {
+        // Free, or bound and never typed: nothing depends on it.
+        score = {slot.character == 0 ? 3 : 2, kNever, 0, -slot.level};
       } else {
-        int settled = slot.last_use < 0 || slot.last_use < change - 1 ? 2
-                      : slot.last_use < change                       ? 1
-                                                                     : 0;
-        score = {settled > 0 ? 1 : 0, NextUse(ahead, slot.character),
-                 settled};
+        int settled = slot.last_use < change - 1 ? 2
+                      : slot.last_use < change   ? 1
+                                                 : 0;
+        score = {settled > 0 ? 1 : 0, NextUse(ahead, slot.character), settled,
+                 -slot.level};
       }
       if (score > best_score) {
         best_score = score;
@@ -82,9 +91,28 @@ std::vector<X11KeyBindings::Assignment> X11KeyBindings::Plan(
 
 void X11KeyBindings::Apply(const std::vector<Assignment>& plan) {
   for (const Assignment& assignment : plan) {
-    slots_[assignment.slot].character = assignment.character;
-    slots_[assignment.slot].last_use = -1;
+    Slot& slot = slots_[assignment.slot];
+    slot.character = assignment.character;
+    slot.last_use = -1;
+    slot.last_typed = {};
   }
+}
+
+void X11KeyBindings::Free(size_t slot) {
+  slots_[slot].character = 0;
+  slots_[slot].last_use = -1;
+  slots_[slot].last_typed = {};
+}
+
+std::vector<char32_t> X11KeyBindings::CharactersOf(
+    unsigned char keycode) const {
+  std::vector<char32_t> characters(static_cast<size_t>(levels_), 0);
+  for (const Slot& slot : slots_) {
+    if (slot.keycode == keycode) {
+      characters[static_cast<size_t>(slot.level)] = slot.character;
+    }
+  }
+  return characters;
 }
 
 }  // namespace brisquel

@@ -33,6 +33,23 @@ bool ChangesStateKeysym(KeySym sym) {
   }
 }
 
+// FOUR_LEVEL as XKB defines it: Shift, the third level, both.
+bool IsFourLevel(const XkbKeyTypeRec& type, unsigned int level3) {
+  const unsigned int shift = ShiftMask;
+  if (type.num_levels != 4 || type.mods.mask != (shift | level3)) return false;
+  int found = 0;
+  for (int i = 0; i < type.map_count; ++i) {
+    const XkbKTMapEntryRec& entry = type.map[i];
+    if (!entry.active) continue;
+    const unsigned int mods = entry.mods.mask;
+    const int expected = mods == shift ? 1 : mods == level3 ? 2
+                         : mods == (shift | level3) ? 3 : -1;
+    if (expected != entry.level) return false;
+    ++found;
+  }
+  return found == 3 && type.preserve == nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<X11KeyboardLayout> X11KeyboardLayout::Read(Display* display) {
@@ -42,7 +59,25 @@ std::unique_ptr<X11KeyboardLayout> X11KeyboardLayout::Read(Display* display) {
   return std::unique_ptr<X11KeyboardLayout>(new X11KeyboardLayout(desc));
 }
 
-X11KeyboardLayout::X11KeyboardLayout(XkbDescPtr desc) : desc_(desc) {}
+X11KeyboardLayout::X11KeyboardLayout(XkbDescPtr desc) : desc_(desc) {
+  shift_keycode_ = KeycodeOf(XK_Shift_L);
+  level3_keycode_ = KeycodeOf(XK_ISO_Level3_Shift);
+  level3_mask_ = ModifiersOf(XK_ISO_Level3_Shift);
+  num_lock_mask_ = ModifiersOf(XK_Num_Lock);
+  scroll_lock_mask_ = ModifiersOf(XK_Scroll_Lock);
+  bind_type_ = XkbTwoLevelIndex;
+  bind_levels_ = 2;
+  for (int t = 0; t < desc_->map->num_types && level3_keycode_ != 0 &&
+                  level3_mask_ != 0;
+       ++t) {
+    if (IsFourLevel(desc_->map->types[t], level3_mask_)) {
+      bind_type_ = t;
+      bind_levels_ = 4;
+      break;
+    }
+  }
+
+}
 
 X11KeyboardLayout::~X11KeyboardLayout() {
   XkbFreeKeyboard(desc_, 0, True);
@@ -61,12 +96,6 @@ void X11KeyboardLayout::Rebuild(unsigned int group,
   group_ = group;
   std::array<bool, 256> left_out{};
   for (unsigned char code : lent) left_out[code] = true;
-
-  shift_keycode_ = KeycodeOf(XK_Shift_L);
-  level3_keycode_ = KeycodeOf(XK_ISO_Level3_Shift);
-  level3_mask_ = ModifiersOf(XK_ISO_Level3_Shift);
-  num_lock_mask_ = ModifiersOf(XK_Num_Lock);
-  scroll_lock_mask_ = ModifiersOf(XK_Scroll_Lock);
 
   for (int code = kFirstKeycode; code <= kLastKeycode; ++code) {
     auto keycode = static_cast<unsigned char>(code);
@@ -89,22 +118,26 @@ void X11KeyboardLayout::Rebuild(unsigned int group,
   }
 
   characters_.clear();
-  std::vector<unsigned int> mods = {0, ShiftMask};
+  std::vector<std::vector<unsigned int>> mod_passes = {{0, ShiftMask}};
   if (level3_mask_ != 0 && level3_keycode_ != 0) {
-    mods.push_back(level3_mask_);
-    mods.push_back(level3_mask_ | ShiftMask);
+    mod_passes.push_back({level3_mask_, level3_mask_ | ShiftMask});
   }
-  // The main keys first, in scan-code order, as a PC keyboard finds them;
-  // the first key found for a character keeps it.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int code = kFirstKeycode + 1; code <= kLastKeycode; ++code) {
-      int scan = code - kX11KeycodeOffset;
-      bool main = scan < 0x80 && !IsPadScan(scan);
-      if (main != (pass == 0) || left_out[code]) continue;
-      for (unsigned int m : mods) {
-        auto keycode = static_cast<unsigned char>(code);
-        char32_t typed = CharacterAt(keycode, m);
-        if (typed != 0) characters_.try_emplace(typed, KeyChoice{keycode, m});
+  // Plain and shifted characters first, then those behind AltGr; within
+  // each, the main keys first, in scan-code order, as a PC keyboard finds
+  // them. The first key found for a character keeps it.
+  for (const std::vector<unsigned int>& mods : mod_passes) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int code = kFirstKeycode + 1; code <= kLastKeycode; ++code) {
+        int scan = code - kX11KeycodeOffset;
+        bool main = scan < 0x80 && !IsPadScan(scan);
+        if (main != (pass == 0) || left_out[code]) continue;
+        for (unsigned int m : mods) {
+          auto keycode = static_cast<unsigned char>(code);
+          char32_t typed = CharacterAt(keycode, m);
+          if (typed != 0) {
+            characters_.try_emplace(typed, KeyChoice{keycode, m});
+          }
+        }
       }
     }
   }

@@ -71,6 +71,12 @@ class X11KeyboardLayout {
   // Keys with no symbol in any group or level.
   std::vector<unsigned char> KeycodesWithoutSymbols() const;
 
+  // The key type that characters are bound with, and its number of levels:
+  // four (plain, Shift, AltGr, both) where the keymap has such a type and
+  // an AltGr key, else two.
+  int bind_type() const { return bind_type_; }
+  int bind_levels() const { return bind_levels_; }
+
   unsigned int level3_mask() const { return level3_mask_; }
   unsigned char level3_keycode() const { return level3_keycode_; }
   unsigned char shift_keycode() const { return shift_keycode_; }
@@ -93,6 +99,8 @@ class X11KeyboardLayout {
   unsigned char shift_keycode_ = 0;
   unsigned int num_lock_mask_ = 0;
   unsigned int scroll_lock_mask_ = 0;
+  int bind_type_ = 1;  // TWO_LEVEL, which every keymap has
+  int bind_levels_ = 2;
 };
 
 }  // namespace brisquel

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <set>
 #include <sstream>
 
 namespace brisquel {
@@ -114,18 +114,18 @@ bool X11KeyboardRecord::ReadNote(int fd, const std::string& display_key,
   if (!std::getline(lines, line) || line != "display " + display_key) {
     return false;
   }
-  std::map<unsigned, unsigned long> last;
+  std::set<std::pair<unsigned, unsigned long>> seen;
   while (std::getline(lines, line)) {
     unsigned keycode = 0;
     unsigned long keysym = 0;
     char rest = 0;
     if (std::sscanf(line.c_str(), "%u %lx%c", &keycode, &keysym, &rest) == 2 &&
         keycode >= 8 && keycode <= 255) {
-      last[keycode] = keysym;
+      seen.insert({keycode, keysym});
     }
   }
   bindings->clear();
-  for (const auto& [keycode, keysym] : last) {
+  for (const auto& [keycode, keysym] : seen) {
     bindings->push_back({static_cast<unsigned char>(keycode), keysym});
   }
   return true;

@@ -7,9 +7,10 @@
 // a file nobody holds a lock on belongs to a run that has ended. Lines:
 //   display <name>
 //   <keycode> <keysym in hex>
-// a code listed twice holds the later keysym. A code is given back by a
-// later start only while it still holds that keysym, so a keymap someone
-// loaded since is left alone.
+// one line for each character a code was given (a code has several
+// levels). A later start gives a code back only while every symbol it holds
+// is one of those noted for it, so a keymap someone loaded since is left
+// alone.
 #ifndef BRISQUEL_HOST_X11_X11_KEYBOARD_RECORD_H_
 #define BRISQUEL_HOST_X11_X11_KEYBOARD_RECORD_H_
 
@@ -54,8 +55,8 @@ class X11KeyboardRecord {
   static void TakeLeftovers(
       const std::string& directory, const std::string& display_key,
       const std::function<void(const std::vector<Binding>&)>& give_back);
-  // The bindings a note holds, the last keysym of each code; false when
-  // the note is not for `display_key` or cannot be read.
+  // The bindings a note holds, each once; false when the note is not for
+  // `display_key` or cannot be read.
   static bool ReadNote(int fd, const std::string& display_key,
                        std::vector<Binding>* bindings);
 
