@@ -50,7 +50,7 @@ std::string X11KeyboardRecord::DisplayKey(const std::string& display_name) {
   size_t colon = display_name.rfind(':');
   if (colon == std::string::npos) return display_name;
   std::string host = display_name.substr(0, colon);
-  if (host == "unix" || host == "localhost") host.clear();
+  if (host == "unix") host.clear();
   size_t dot = display_name.find('.', colon);
   return host + display_name.substr(colon, dot == std::string::npos
                                                ? std::string::npos
