@@ -418,29 +418,57 @@ void X11Keyboard::SendKeyEvent(const KeyEvent& event) {
   if (hook_ == nullptr) RecordLightsIfChanged(before);
 }
 
-// The pad's keys type their digits on the level that Num Lock or Shift
-// (not both) choose.
+// The pad's keys type their digits on the level their key type gives to
+// Num Lock (and, on some keymaps, to Shift instead): the press is made in
+// the first state that reaches the digit, Num Lock put back right after.
 void X11Keyboard::PressPadDigit(unsigned char keycode) {
+  const unsigned int num_mask = layout_->num_lock_mask();
   const bool num = LightOn(LockKey::kNum);
   const bool shift = HeldWithMask(ShiftMask);
-  const unsigned char shift_key = layout_->shift_keycode();
-  if (num != shift || (!shift && shift_key == 0)) {
-    FakeKey(keycode, true);
-    return;
+  auto is_digit = [&](bool with_num, bool with_shift) {
+    unsigned long sym = layout_->KeysymAt(
+        keycode, (with_num ? num_mask : 0) | (with_shift ? ShiftMask : 0));
+    return (sym >= XK_KP_0 && sym <= XK_KP_9) || sym == XK_KP_Decimal ||
+           sym == XK_KP_Separator;
+  };
+  struct State {
+    bool num, shift;
+  };
+  std::optional<State> state;
+  for (State candidate : {State{num, shift}, State{true, false},
+                          State{num, !shift}, State{true, true}}) {
+    if ((candidate.num && num_mask == 0) ||
+        (candidate.shift && !shift && layout_->shift_keycode() == 0)) {
+      continue;
+    }
+    if (is_digit(candidate.num, candidate.shift)) {
+      state = candidate;
+      break;
+    }
   }
+  if (!state) state = State{num, shift};
+  Display* d = x_.display();
   std::vector<unsigned char> shifts;
-  if (shift) {
+  if (state->shift != shift) {
     const unsigned char* modmap = layout_->desc()->map->modmap;
-    for (int code = kFirstKeycode; code <= kLastKeycode; ++code) {
+    for (int code = kFirstKeycode; code <= kLastKeycode && shift; ++code) {
       if (held_[code] && (modmap[code] & ShiftMask)) {
         shifts.push_back(static_cast<unsigned char>(code));
       }
     }
-  } else {
-    shifts.push_back(shift_key);
+    if (!shift) shifts.push_back(layout_->shift_keycode());
   }
   for (unsigned char s : shifts) FakeKey(s, !shift);
+  if (state->num != num) {
+    XkbLockModifiers(d, XkbUseCoreKbd, num_mask, state->num ? num_mask : 0);
+  }
   FakeKey(keycode, true);
+  if (state->num != num) {
+    XkbLockModifiers(d, XkbUseCoreKbd, num_mask, num ? num_mask : 0);
+    XFlush(d);
+    // The light is as it was; what was told in between does not count.
+    confirmed_serial_ = NextRequest(d) - 1;
+  }
   for (unsigned char s : shifts) FakeKey(s, shift);
 }
 

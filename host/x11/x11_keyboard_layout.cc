@@ -146,15 +146,20 @@ void X11KeyboardLayout::Rebuild(unsigned int group,
   }
 }
 
-char32_t X11KeyboardLayout::CharacterAt(unsigned char keycode,
-                                        unsigned int mods) const {
+unsigned long X11KeyboardLayout::KeysymAt(unsigned char keycode,
+                                          unsigned int mods) const {
   unsigned int consumed = 0;
   KeySym sym = NoSymbol;
   if (!XkbTranslateKeyCode(desc_, keycode, mods | (group_ << 13), &consumed,
                            &sym)) {
-    return 0;
+    return NoSymbol;
   }
-  return CharacterOfKeysym(sym);
+  return sym;
+}
+
+char32_t X11KeyboardLayout::CharacterAt(unsigned char keycode,
+                                        unsigned int mods) const {
+  return CharacterOfKeysym(KeysymAt(keycode, mods));
 }
 
 std::optional<X11KeyboardLayout::KeyChoice> X11KeyboardLayout::Find(

@@ -47,8 +47,9 @@ class X11KeyboardLayout {
   // tables for `group` built anew.
   void Rebuild(unsigned int group, const std::vector<unsigned char>& lent);
 
-  // The character `keycode` types with `mods` in the current group, 0 for
-  // none.
+  // The keysym `keycode` gives with `mods` in the current group, and the
+  // character it types (0 for none).
+  unsigned long KeysymAt(unsigned char keycode, unsigned int mods) const;
   char32_t CharacterAt(unsigned char keycode, unsigned int mods) const;
   // The key that types `character` plainly, with Shift, with the third
   // level (AltGr) or with both, the main keys of a PC keyboard first.
