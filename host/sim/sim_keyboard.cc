@@ -70,7 +70,8 @@ uint8_t SimKeyboard::VirtualKeyOf(uint8_t scan_code) {
 
 void SimKeyboard::Deliver(const KeyEvent& event) {
   uint8_t& byte = state_[event.virtual_key];
-  const bool was_down = event.release || (byte & kKeyDown) != 0;
+  bool& pressed = pressed_[event.virtual_key];
+  const bool was_down = event.release || pressed;
   uint32_t info =
       key_info::Make(event.scan_code, event.extended, event.release, was_down);
   if (state_[vk::kMenu] & kKeyDown) info |= key_info::kAltDown;
@@ -82,9 +83,10 @@ void SimKeyboard::Deliver(const KeyEvent& event) {
   if (event.release) {
     byte &= static_cast<uint8_t>(~kKeyDown);
   } else {
-    if (!(byte & kKeyDown)) byte ^= kKeyToggled;
+    if (!pressed) byte ^= kKeyToggled;
     byte |= kKeyDown;
   }
+  pressed = !event.release;
   desktop_.RecordKey(KeyEventForTrace(event));
   RecordLightsIfChanged(before);
 }
