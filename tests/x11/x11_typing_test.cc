@@ -133,6 +133,52 @@ std::string KeymapDump() {
   return Output("xkbcomp -xkb \"$DISPLAY\" -");
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// An xterm running `cat > FILE` with the focus.
+class CatTerminal {
+ public:
+  explicit CatTerminal(const std::string& file) : file_(file) {
+    std::filesystem::remove(file_);
+    const std::string title = "brisquel-cat-" + std::to_string(getpid());
+    peer_ = std::make_unique<testing::Peer>(std::vector<std::string>{
+        "env", "LC_ALL=C.UTF-8", "xterm", "-u8", "-T", title, "-e", "sh",
+        "-c", "exec cat > '" + file_ + "'"});
+    std::string id;
+    ready_ = WaitUntil([&] {
+      id = Output("xdotool search --name '^" + title + "$'");
+      return !id.empty() && std::filesystem::exists(file_);
+    });
+    id = id.substr(0, id.find('\n'));
+    Output("xdotool windowactivate --sync " + id);
+    Output("xdotool windowfocus --sync " + id);
+    ready_ = ready_ && WaitUntil([&] {
+      return Output("xdotool getwindowfocus").find(id) == 0;
+    });
+  }
+  ~CatTerminal() { std::filesystem::remove(file_); }
+  bool ready() const { return ready_; }
+  bool Holds(const std::string& expected) {
+    return WaitUntil([&] { return ReadFile(file_) == expected; });
+  }
+  std::string Text() const { return ReadFile(file_); }
+
+ private:
+  std::string file_;
+  std::unique_ptr<testing::Peer> peer_;
+  bool ready_ = false;
+};
+
+// Leaves the US layout behind whatever a test set.
+struct LayoutGuard {
+  ~LayoutGuard() { Output("setxkbmap us"); }
+};
+
 class X11TypingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -178,6 +224,50 @@ TEST_F(X11TypingTest, CodesLentAgainNeverReachALaggingClientAsTheirOldOnes) {
   const std::string expected = "ready\n" + Utf8(text);
   EXPECT_TRUE(WaitUntil([&] { return client.Received().size() >= expected.size(); }));
   EXPECT_EQ(client.Received(), expected);
+}
+
+// Text of many characters outside the keymap among the keymap's own, as a
+// user writes it, into a real terminal: on a US layout, then on a German one
+// with its AltGr characters. Each round is a new run (a new keyboard that
+// binds from nothing); every character is checked, and afterwards the
+// keymap is exactly what it was.
+TEST_F(X11TypingTest, MixedTextArrivesExactlyAndTheKeymapIsGivenBack) {
+  LayoutGuard guard;
+  struct Layout {
+    const char* name;
+    std::string keymap_text;  // what only this layout's keys type
+  };
+  for (const Layout& layout :
+       {Layout{"us", "Quick, brown; fox! 0-9 ~`'\""},
+        Layout{"de", "Zw\xC3\xB6lf \xC3\x9F\xC3\xA4 @\xE2\x82\xAC/{[]}\\|~\xC2\xB5"}}) {
+    SCOPED_TRACE(layout.name);
+    int status = -1;
+    Output(std::string("setxkbmap ") + layout.name, &status);
+    ASSERT_EQ(status, 0);
+    const std::string before = KeymapDump();
+    CatTerminal cat(std::filesystem::temp_directory_path() /
+                    ("brisquel-mixed-" + std::to_string(getpid())));
+    ASSERT_TRUE(cat.ready()) << "the xterm did not appear or take the focus";
+    std::string expected;
+    for (int round = 0; round < 5; ++round) {
+      std::string text = layout.keymap_text;
+      for (size_t i = 0; i < OutsideCharacters().size(); ++i) {
+        text += static_cast<char>('a' + (i + round) % 26);
+        text += Utf8(OutsideCharacters().substr(
+            (i * 7 + round) % OutsideCharacters().size(), 1));
+      }
+      X11Keyboard keyboard(*connection_);
+      SendKeyText(keyboard, *desktop_, text + "{ENTER}");
+      // What the key text types: "/{" is a brace.
+      std::string typed = text;
+      if (size_t slash = typed.find("/{"); slash != std::string::npos) {
+        typed.erase(slash, 1);
+      }
+      expected += typed + "\n";
+    }
+    EXPECT_TRUE(cat.Holds(expected)) << cat.Text();
+    EXPECT_EQ(KeymapDump(), before);
+  }
 }
 
 }  // namespace
