@@ -217,14 +217,29 @@ struct Figures {
   }
 };
 
-// How many characters of `expected` stand in `got` in their place.
-size_t CharactersRight(const std::string& got, const std::string& expected) {
-  size_t same = 0;
-  while (same < got.size() && same < expected.size() &&
-         got[same] == expected[same]) {
-    ++same;
+std::u32string Decode(const std::string& text) {
+  std::u32string characters;
+  for (size_t pos = 0; pos < text.size();) {
+    brisquel::DecodedChar c = brisquel::DecodeUtf8(text, pos);
+    characters += c.code_point;
+    pos += std::max<size_t>(c.length, 1);
   }
-  return CountCharacters(expected.substr(0, same));
+  return characters;
+}
+
+// How many characters of `expected` arrived, in order, in `got`: the
+// longest sequence the two share, so that a lost or doubled character
+// costs one, not the rest of the text.
+size_t CharactersRight(const std::string& got, const std::string& expected) {
+  const std::u32string a = Decode(got), b = Decode(expected);
+  std::vector<size_t> row(b.size() + 1, 0), next(b.size() + 1, 0);
+  for (char32_t c : a) {
+    for (size_t j = 0; j < b.size(); ++j) {
+      next[j + 1] = c == b[j] ? row[j] + 1 : std::max(row[j + 1], next[j]);
+    }
+    row.swap(next);
+  }
+  return row[b.size()];
 }
 
 class TypingBench {
@@ -383,7 +398,7 @@ void Print(const char* text, const char* who, const Figures& figures) {
            text, who, figures.exact, figures.runs, figures.Rate());
   } else {
     printf("typing_bench %-15s %-9s %3d/%-3d runs exact  %8.0f characters/s "
-           "arrived in place\n",
+           "that arrived right\n",
            text, who, figures.exact, figures.runs, figures.ArrivedRate());
   }
 }

@@ -166,6 +166,26 @@ TEST_F(X11TypingEndTest, TerminationDuringTypingEndsTheJobAsABreakDoes) {
   }
 }
 
+// A key wait has no Break test, but the program is on its way out.
+TEST_F(X11TypingEndTest, TerminationEndsAKeyWaitToo) {
+  ProgramRun run(home_, "Sendkeys \"\xD0\xB6\"\r\nGetkey $A\r\n");
+  ASSERT_TRUE(TypingHasBegun());
+  // The capture has the keyboard once nobody else can take it.
+  ASSERT_TRUE(WaitUntil([&] {
+    int grabbed = XGrabKeyboard(display_, DefaultRootWindow(display_), False,
+                                GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (grabbed == GrabSuccess) XUngrabKeyboard(display_, CurrentTime);
+    XSync(display_, False);
+    return grabbed == AlreadyGrabbed;
+  }));
+  kill(run.pid(), SIGTERM);
+  std::optional<int> status = run.Wait(std::chrono::seconds(2));
+  ASSERT_TRUE(status.has_value()) << "the key wait went on";
+  EXPECT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 130);
+  EXPECT_EQ(KeymapDump(), keymap_);
+}
+
 TEST_F(X11TypingEndTest, TheNextStartGivesBackWhatAKilledRunLeft) {
   {
     ProgramRun run(home_, kTypingLoop);
