@@ -306,6 +306,8 @@ TEST_F(X11KeyboardTest, ACaptureWaitsUntilAnotherProgramLetsGoOfTheKeyboard) {
                         [&] { keyboard_->WaitForKeyEvents(); }));
   keyboard_->SetKeyHook(nullptr);
   EXPECT_EQ(keyboard_->GetKeyNameText(hook.key_info()), "F5");
+  // Killed between its press and release, it would leave F5 down.
+  WaitUntil([&] { return press.Exited(); });
 }
 
 TEST_F(X11KeyboardTest, TheBreakKeyEndsTheWaitForAHeldKeyboard) {

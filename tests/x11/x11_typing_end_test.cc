@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -120,6 +121,7 @@ class X11TypingEndTest : public ::testing::Test {
     }));
     Output("xdotool search --name '^" + title + "$' windowactivate --sync");
     keymap_ = KeymapDump();
+    held_before_ = KeysDown();
   }
   void TearDown() override {
     if (display_ != nullptr) XCloseDisplay(display_);
@@ -129,13 +131,25 @@ class X11TypingEndTest : public ::testing::Test {
   bool TypingHasBegun() {
     return WaitUntil([&] { return KeymapDump() != keymap_; });
   }
-  bool AnyKeyDown() {
+  std::vector<int> KeysDown() {
     char keys[32] = {};
     XQueryKeymap(display_, keys);
-    for (char byte : keys) {
-      if (byte != 0) return true;
+    std::vector<int> down;
+    for (int code = 0; code < 256; ++code) {
+      if ((keys[code / 8] >> (code % 8)) & 1) down.push_back(code);
     }
-    return false;
+    return down;
+  }
+  // Keys a run left down (others may be held from before).
+  std::vector<int> KeysLeftDown() {
+    std::vector<int> left;
+    for (int code : KeysDown()) {
+      if (std::find(held_before_.begin(), held_before_.end(), code) ==
+          held_before_.end()) {
+        left.push_back(code);
+      }
+    }
+    return left;
   }
   bool NotesLeft() {
     const fs::path notes = home_ / "runtime" / "brisquel";
@@ -146,6 +160,7 @@ class X11TypingEndTest : public ::testing::Test {
   fs::path home_;
   std::unique_ptr<Peer> sink_;
   std::string keymap_;
+  std::vector<int> held_before_;
 };
 
 TEST_F(X11TypingEndTest, TerminationDuringTypingEndsTheJobAsABreakDoes) {
@@ -161,7 +176,7 @@ TEST_F(X11TypingEndTest, TerminationDuringTypingEndsTheJobAsABreakDoes) {
     EXPECT_TRUE(WIFEXITED(*status)) << "ended by the signal itself";
     EXPECT_EQ(WEXITSTATUS(*status), 130) << "not ended as a break";
     EXPECT_EQ(KeymapDump(), keymap_) << "key codes left bound";
-    EXPECT_FALSE(AnyKeyDown());
+    EXPECT_EQ(KeysLeftDown(), std::vector<int>{});
     EXPECT_FALSE(NotesLeft());
   }
 }
@@ -220,7 +235,7 @@ TEST_F(X11TypingEndTest, ALostConnectionStillGivesTheKeyCodesBack) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(WEXITSTATUS(*status), 1);
   EXPECT_TRUE(WaitUntil([&] { return KeymapDump() == keymap_; }));
-  EXPECT_FALSE(AnyKeyDown());
+  EXPECT_EQ(KeysLeftDown(), std::vector<int>{});
   EXPECT_FALSE(NotesLeft());
 }
 
