@@ -105,11 +105,28 @@ std::string AsciiText() {
 
 // German words with umlauts and the AltGr characters of a German layout.
 std::string GermanText() {
-  static const char* const kWords[] = {
-      "Zw\xC3\xB6lf", "Boxk\xC3\xA4mpfer", "jagen", "Viktor", "quer",
-      "\xC3\xBC" "ber", "den", "gro\xC3\x9F" "en", "Sylter", "Deich",
-      "mail@example.de", "5\xE2\x82\xAC", "{a}", "[b]", "a\\b", "x|y", "~z",
-      "10\xC2\xB5m", "m\xC2\xB2", "m\xC2\xB3"};
+  static const char* const kWords[] = {"Zw\xC3\xB6lf",
+                                       "Boxk\xC3\xA4mpfer",
+                                       "jagen",
+                                       "Viktor",
+                                       "quer",
+                                       "\xC3\xBC"
+                                       "ber",
+                                       "den",
+                                       "gro\xC3\x9F"
+                                       "en",
+                                       "Sylter",
+                                       "Deich",
+                                       "mail@example.de",
+                                       "5\xE2\x82\xAC",
+                                       "{a}",
+                                       "[b]",
+                                       "a\\b",
+                                       "x|y",
+                                       "~z",
+                                       "10\xC2\xB5m",
+                                       "m\xC2\xB2",
+                                       "m\xC2\xB3"};
   std::string text;
   for (int i = 0; CountCharacters(text) < 500; ++i) {
     text += kWords[i % (sizeof kWords / sizeof kWords[0])];
@@ -356,8 +373,8 @@ class TypingBench {
           unsigned long count = 0, after = 0;
           unsigned char* data = nullptr;
           Window now = None;
-          if (XGetWindowProperty(display, root, active, 0, 1, False,
-                                 XA_WINDOW, &type, &format, &count, &after,
+          if (XGetWindowProperty(display, root, active, 0, 1, False, XA_WINDOW,
+                                 &type, &format, &count, &after,
                                  &data) == Success &&
               data != nullptr) {
             if (count == 1) now = *reinterpret_cast<Window*>(data);
@@ -366,10 +383,10 @@ class TypingBench {
           return now == window;
         },
         [] {}, std::chrono::seconds(5));
-    return done ? std::chrono::duration<double, std::milli>(Clock::now() -
-                                                            start)
-                      .count()
-                : 1e9;
+    return done
+               ? std::chrono::duration<double, std::milli>(Clock::now() - start)
+                     .count()
+               : 1e9;
   }
 
   // The keyboard of one script: made at the first run of a text, kept for
@@ -397,15 +414,15 @@ void Print(const char* text, const char* who, const Figures& figures) {
     printf("typing_bench %-15s %-9s %3d/%-3d runs exact  %8.0f characters/s\n",
            text, who, figures.exact, figures.runs, figures.Rate());
   } else {
-    printf("typing_bench %-15s %-9s %3d/%-3d runs exact  %8.0f characters/s "
-           "that arrived right\n",
-           text, who, figures.exact, figures.runs, figures.ArrivedRate());
+    printf(
+        "typing_bench %-15s %-9s %3d/%-3d runs exact  %8.0f characters/s "
+        "that arrived right\n",
+        text, who, figures.exact, figures.runs, figures.ArrivedRate());
   }
 }
 
 double RateOf(const Figures& figures) {
-  return figures.exact == figures.runs ? figures.Rate()
-                                       : figures.ArrivedRate();
+  return figures.exact == figures.runs ? figures.Rate() : figures.ArrivedRate();
 }
 
 // The slowest of `count` activations back and forth between two windows.
@@ -454,10 +471,10 @@ int Bench(int runs) {
     brisquel::testing::Peer terminal(CatTerminal(title, file));
     brisquel::testing::Peer other({"xterm", "-T", other_title});
     TypingBench bench(*connection, file);
-    brisquel::WindowHandle other_window = bench.Activate(
-        other_title, [] { return true; });
-    brisquel::WindowHandle window = bench.Activate(
-        title, [&] { return std::filesystem::exists(file); });
+    brisquel::WindowHandle other_window =
+        bench.Activate(other_title, [] { return true; });
+    brisquel::WindowHandle window =
+        bench.Activate(title, [&] { return std::filesystem::exists(file); });
     if (terminal.pid() <= 0 || window == brisquel::WindowHandle{} ||
         other_window == brisquel::WindowHandle{}) {
       fprintf(stderr,
@@ -501,12 +518,13 @@ int Bench(int runs) {
             met;
     };
     auto xdotool_run = [&](const Text& text) {
-      bench.Run(text.text,
-                [&] {
-                  RunProgram({"xdotool", "type", "--delay", "0", "--",
-                              text.text + "\n"});
-                },
-                &figures[text.name]["xdotool"]);
+      bench.Run(
+          text.text,
+          [&] {
+            RunProgram(
+                {"xdotool", "type", "--delay", "0", "--", text.text + "\n"});
+          },
+          &figures[text.name]["xdotool"]);
     };
     for (const Text& text : texts) {
       RunProgram({"setxkbmap", text.layout});
@@ -517,13 +535,15 @@ int Bench(int runs) {
       // manager unable to answer for a long time: it types that text only
       // after the window manager has been timed.
       for (int run = 0; run < runs; ++run) {
-        bench.Run(text.text, [&] { bench.SendKeys(text.text); },
-                  &figures[text.name]["SENDKEYS"], true);
+        bench.Run(
+            text.text, [&] { bench.SendKeys(text.text); },
+            &figures[text.name]["SENDKEYS"], true);
         if (!text.keymap_changes && run < text.peer_runs) {
           xdotool_run(text);
           if (text.raw) {
-            bench.Run(text.text, [&] { raw.Type(text.text + "\n"); },
-                      &figures[text.name]["raw XTest"]);
+            bench.Run(
+                text.text, [&] { raw.Type(text.text + "\n"); },
+                &figures[text.name]["raw XTest"]);
           }
         }
       }
@@ -552,10 +572,11 @@ int Bench(int runs) {
     met = Check("outside-keymap: >= 330 characters/s",
                 figures["outside-keymap"]["SENDKEYS"].Rate() >= kForeignRate) &&
           met;
-    printf("typing_bench window manager: slowest of 10 activations %.1f ms "
-           "before the runs, %.1f ms a second after them (the first one "
-           "right after: %.1f ms)\n",
-           before_ms, after_ms, right_after_ms);
+    printf(
+        "typing_bench window manager: slowest of 10 activations %.1f ms "
+        "before the runs, %.1f ms a second after them (the first one "
+        "right after: %.1f ms)\n",
+        before_ms, after_ms, right_after_ms);
     met = Check("the window manager answers an activation within 50 ms",
                 after_ms <= kActivationMs) &&
           met;

@@ -75,7 +75,8 @@ std::string LightsForTrace(const KeyLights& lights) {
 std::string MouseEventForTrace(uint16_t flags, int16_t dx, int16_t dy,
                                Point at) {
   std::string parts;
-  if (flags & mouse_flag::kMove) parts = "move " + Signed(dx) + "," + Signed(dy);
+  if (flags & mouse_flag::kMove)
+    parts = "move " + Signed(dx) + "," + Signed(dy);
   for (const ButtonWord& button : kButtonWords) {
     if (!(flags & button.flag)) continue;
     if (!parts.empty()) parts += ", ";

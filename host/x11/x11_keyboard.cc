@@ -18,8 +18,8 @@ namespace {
 constexpr int kFirstKeycode = X11KeyboardLayout::kFirstKeycode;
 constexpr int kLastKeycode = X11KeyboardLayout::kLastKeycode;
 
-constexpr std::array<const char*, 3> kIndicatorNames = {
-    "Caps Lock", "Num Lock", "Scroll Lock"};
+constexpr std::array<const char*, 3> kIndicatorNames = {"Caps Lock", "Num Lock",
+                                                        "Scroll Lock"};
 
 size_t LightIndex(LockKey light) {
   switch (light) {
@@ -121,7 +121,8 @@ void X11Keyboard::RecordKey(const std::string& what) {
   // The focus window is asked once per command.
   uint32_t tests =
       options_.break_key != nullptr ? options_.break_key->tests() : 0;
-  if (!focus_tests_ || *focus_tests_ != tests || options_.break_key == nullptr) {
+  if (!focus_tests_ || *focus_tests_ != tests ||
+      options_.break_key == nullptr) {
     focus_ = options_.focus ? options_.focus() : 0;
     focus_tests_ = tests;
   }
@@ -137,7 +138,8 @@ void X11Keyboard::BeginCommandIfNew() {
 
 void X11Keyboard::BeginCommand() {
   if (handling_event_) return;
-  if (options_.break_key != nullptr) command_tests_ = options_.break_key->tests();
+  if (options_.break_key != nullptr)
+    command_tests_ = options_.break_key->tests();
   ReadServerState();
 }
 
@@ -286,10 +288,9 @@ void X11Keyboard::SetLock(LockKey light, bool on) {
   if (LightOn(light) == on || layout_ == nullptr) return;
   Display* d = x_.display();
   const size_t i = LightIndex(light);
-  unsigned int mask = light == LockKey::kCaps ? LockMask
-                      : light == LockKey::kNum
-                          ? layout_->num_lock_mask()
-                          : layout_->scroll_lock_mask();
+  unsigned int mask = light == LockKey::kCaps  ? LockMask
+                      : light == LockKey::kNum ? layout_->num_lock_mask()
+                                               : layout_->scroll_lock_mask();
   if (mask != 0) {
     XkbLockModifiers(d, XkbUseCoreKbd, mask, on ? mask : 0);
   } else {
@@ -526,9 +527,9 @@ void X11Keyboard::ReleaseModifiersExcept(const KeyStateArray& state) {
     if (!held_[code] && !foreign_held_[code]) continue;
     auto keycode = static_cast<unsigned char>(code);
     uint8_t virtual_key = VirtualKeyOfKeycode(keycode);
-    bool modifier = IsModifierKey(virtual_key) ||
-                    (layout_->level3_keycode() != 0 &&
-                     keycode == layout_->level3_keycode());
+    bool modifier =
+        IsModifierKey(virtual_key) || (layout_->level3_keycode() != 0 &&
+                                       keycode == layout_->level3_keycode());
     if (modifier && !(state[virtual_key] & kKeyDown)) FakeKey(keycode, false);
   }
 }

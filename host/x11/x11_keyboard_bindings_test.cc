@@ -22,8 +22,8 @@ struct Typist {
       const X11KeyBindings::Slot* slot = bindings.Find(text[i]);
       if (slot == nullptr) {
         std::u32string_view ahead = text.substr(i + 1);
-        Assignments plan = bindings.Plan(
-            text[i], {ahead.data(), ahead.size()}, change);
+        Assignments plan =
+            bindings.Plan(text[i], {ahead.data(), ahead.size()}, change);
         ASSERT_FALSE(plan.empty());
         ASSERT_EQ(plan.front().character, text[i]);
         for (const auto& a : plan) {

@@ -72,7 +72,8 @@ std::string X11Keyboard::ToAscii(uint8_t /*virtual_key*/, uint32_t key_info,
   if (layout_ == nullptr) return {};
   const bool extended = key_info & key_info::kExtended;
   uint16_t evdev = EvdevCodeOf(0, key_info::ScanCode(key_info), extended);
-  if (evdev == 0 || evdev + kX11KeycodeOffset > X11KeyboardLayout::kLastKeycode) {
+  if (evdev == 0 ||
+      evdev + kX11KeycodeOffset > X11KeyboardLayout::kLastKeycode) {
     return {};
   }
   unsigned int mods = 0;

@@ -262,8 +262,8 @@ void X11Keyboard::WaitForReceivers() {
   if (!change_unconfirmed_) return;
   change_unconfirmed_ = false;
   const unsigned long receiver = change_receiver_;
-  if (receiver == 0 || watch_ == nullptr ||
-      receiver == watch_->own_client() || silent_clients_.count(receiver)) {
+  if (receiver == 0 || watch_ == nullptr || receiver == watch_->own_client() ||
+      silent_clients_.count(receiver)) {
     return;
   }
   if (!watch_->WaitForFetch(kFetchQuiet, Clock::now() + kFetchLimit)) {
@@ -277,7 +277,7 @@ void X11Keyboard::WaitForReceivers() {
 // queue is empty (it has nothing else to fetch), and its fetch then shows
 // that it has read the keys before.
 void X11Keyboard::WaitUntilTypedKeysRead(Clock::time_point last_typed) {
-  const unsigned long receiver = change_receiver_;
+  const unsigned long receiver = ReceivingClient();
   if (receiver == 0) return;  // keys to nobody
   if (watch_ != nullptr && receiver == watch_->own_client()) return;
   if (watch_ == nullptr || sentinel_ == 0 || silent_clients_.count(receiver)) {

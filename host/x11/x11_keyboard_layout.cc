@@ -42,8 +42,10 @@ bool IsFourLevel(const XkbKeyTypeRec& type, unsigned int level3) {
     const XkbKTMapEntryRec& entry = type.map[i];
     if (!entry.active) continue;
     const unsigned int mods = entry.mods.mask;
-    const int expected = mods == shift ? 1 : mods == level3 ? 2
-                         : mods == (shift | level3) ? 3 : -1;
+    const int expected = mods == shift              ? 1
+                         : mods == level3           ? 2
+                         : mods == (shift | level3) ? 3
+                                                    : -1;
     if (expected != entry.level) return false;
     ++found;
   }
@@ -53,8 +55,7 @@ bool IsFourLevel(const XkbKeyTypeRec& type, unsigned int level3) {
 }  // namespace
 
 std::unique_ptr<X11KeyboardLayout> X11KeyboardLayout::Read(Display* display) {
-  XkbDescPtr desc =
-      XkbGetMap(display, XkbAllClientInfoMask, XkbUseCoreKbd);
+  XkbDescPtr desc = XkbGetMap(display, XkbAllClientInfoMask, XkbUseCoreKbd);
   if (desc == nullptr) return nullptr;
   return std::unique_ptr<X11KeyboardLayout>(new X11KeyboardLayout(desc));
 }
@@ -67,8 +68,8 @@ X11KeyboardLayout::X11KeyboardLayout(XkbDescPtr desc) : desc_(desc) {
   scroll_lock_mask_ = ModifiersOf(XK_Scroll_Lock);
   bind_type_ = XkbTwoLevelIndex;
   bind_levels_ = 2;
-  for (int t = 0; t < desc_->map->num_types && level3_keycode_ != 0 &&
-                  level3_mask_ != 0;
+  for (int t = 0;
+       t < desc_->map->num_types && level3_keycode_ != 0 && level3_mask_ != 0;
        ++t) {
     if (IsFourLevel(desc_->map->types[t], level3_mask_)) {
       bind_type_ = t;
@@ -76,7 +77,6 @@ X11KeyboardLayout::X11KeyboardLayout(XkbDescPtr desc) : desc_(desc) {
       break;
     }
   }
-
 }
 
 X11KeyboardLayout::~X11KeyboardLayout() {
@@ -106,9 +106,8 @@ void X11KeyboardLayout::Rebuild(unsigned int group,
       default: lock_of_[code] = LockKey::kNone; break;
     }
     bool changes = false;
-    const int groups = XkbKeycodeInRange(desc_, keycode)
-                           ? XkbKeyNumGroups(desc_, keycode)
-                           : 0;
+    const int groups =
+        XkbKeycodeInRange(desc_, keycode) ? XkbKeyNumGroups(desc_, keycode) : 0;
     for (int g = 0; g < groups && !changes; ++g) {
       for (int level = 0; level < XkbKeyGroupsWidth(desc_, keycode); ++level) {
         changes = changes || ChangesStateKeysym(SymbolAt(keycode, g, level));

@@ -55,9 +55,9 @@ TEST(X11KeyboardRecordDisplayTest, KeysNameTheServerNotTheScreen) {
     const char* name;
     const char* key;
   };
-  for (Case c : {Case{":0", ":0"}, Case{":0.1", ":0"}, Case{"unix:3.0", ":3"},
-                 Case{"host:12.0", "host:12"},
-                 Case{"localhost:10.0", "localhost:10"}}) {
+  for (Case c :
+       {Case{":0", ":0"}, Case{":0.1", ":0"}, Case{"unix:3.0", ":3"},
+        Case{"host:12.0", "host:12"}, Case{"localhost:10.0", "localhost:10"}}) {
     EXPECT_EQ(X11KeyboardRecord::DisplayKey(c.name), c.key) << c.name;
   }
 }
@@ -84,8 +84,8 @@ TEST_F(X11KeyboardRecordTest, AKilledRunsBindingsGoToTheNextStartOnItsDisplay) {
   KilledRun(":7", {{90, 0x1000444}});
   EXPECT_TRUE(Leftovers(":6").empty());
   EXPECT_EQ(Leftovers(":5"),
-            (std::vector<Bindings>{{{200, 0x1000436}, {200, 0x1000437},
-                                    {201, 0x3b1}}}));
+            (std::vector<Bindings>{
+                {{200, 0x1000436}, {200, 0x1000437}, {201, 0x3b1}}}));
   EXPECT_TRUE(Leftovers(":5").empty()) << "taken once";
   EXPECT_EQ(Leftovers(":7").size(), 1u);
 }

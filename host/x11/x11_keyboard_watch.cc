@@ -52,9 +52,9 @@ std::unique_ptr<X11KeymapWatch> X11KeymapWatch::Start(Display* control) {
   XRecordContext context = 0;
   {
     X11ErrorTrap trap(control);
-    context = XRecordCreateContext(control, XRecordFromClientSequence,
-                                   &clients, 1, ranges.data(),
-                                   static_cast<int>(ranges.size()));
+    context =
+        XRecordCreateContext(control, XRecordFromClientSequence, &clients, 1,
+                             ranges.data(), static_cast<int>(ranges.size()));
     if (trap.Result() != X11Result::kOk) context = 0;
   }
   for (XRecordRange* range : ranges) XFree(range);
@@ -66,7 +66,8 @@ std::unique_ptr<X11KeymapWatch> X11KeymapWatch::Start(Display* control) {
   }
   std::unique_ptr<X11KeymapWatch> watch(
       new X11KeymapWatch(control, data, context, xkb_major));
-  if (!XRecordEnableContextAsync(data, context, &X11KeymapWatchAccess::Intercept,
+  if (!XRecordEnableContextAsync(data, context,
+                                 &X11KeymapWatchAccess::Intercept,
                                  reinterpret_cast<XPointer>(watch.get()))) {
     return nullptr;
   }
@@ -106,8 +107,9 @@ void X11KeymapWatch::Take(unsigned long client, int major, int minor) {
     }
     return;
   }
-  const bool fetch = major == X_GetKeyboardMapping ||
-                     (xkb && (minor == kXkbGetMap || minor == kXkbGetKbdByName));
+  const bool fetch =
+      major == X_GetKeyboardMapping ||
+      (xkb && (minor == kXkbGetMap || minor == kXkbGetKbdByName));
   if (fetch && client == client_ && changes_seen_ == changes_sent_) {
     fetched_ = true;
     last_fetch_ = Clock::now();

@@ -58,7 +58,8 @@ void X11Mouse::SendEvent(uint16_t flags, int16_t dx, int16_t dy) {
   // A round trip, so that the pointer has moved before the next
   // CursorPos() or the next event; the record says where it went.
   if (trace_ != nullptr) {
-    trace_->Record(kMouseFamily, MouseEventForTrace(flags, dx, dy, CursorPos()));
+    trace_->Record(kMouseFamily,
+                   MouseEventForTrace(flags, dx, dy, CursorPos()));
   } else {
     XSync(d, False);
   }

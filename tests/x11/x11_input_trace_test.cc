@@ -98,13 +98,13 @@ TEST_F(X11InputTraceTest, KeysLightsAndMouseAreRecordedAsOnTheBuiltInDesktop) {
   std::vector<std::string> real = Run("real", script, "--desktop=x11");
   std::vector<std::string> dry = Run("dry", script, "--headless");
   EXPECT_EQ(real, dry);
-  for (const char* expected :
-       {"1: keyboard input off", "1: keyboard lights caps=off num=on scroll=off",
-        "3: key <focus> down vk=0x41 scan=0x1E \"A\"",
-        "3: keyboard lights caps=on num=off scroll=off",
-        "3: key <focus> unicode U+00E9 \"\xC3\xA9\"",
-        "4: mouse move +40,+30 at <pointer>",
-        "5: mouse left up at <pointer>"}) {
+  for (const char* expected : {"1: keyboard input off",
+                               "1: keyboard lights caps=off num=on scroll=off",
+                               "3: key <focus> down vk=0x41 scan=0x1E \"A\"",
+                               "3: keyboard lights caps=on num=off scroll=off",
+                               "3: key <focus> unicode U+00E9 \"\xC3\xA9\"",
+                               "4: mouse move +40,+30 at <pointer>",
+                               "5: mouse left up at <pointer>"}) {
     EXPECT_NE(std::find(real.begin(), real.end(), expected), real.end())
         << expected;
   }

@@ -4,9 +4,8 @@
 #include "host/x11/x11_keyboard.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -127,8 +126,7 @@ TEST_F(X11KeyboardTest, SendKeysTypesTextAndNamedKeysExactly) {
 
 TEST_F(X11KeyboardTest, CharactersOutsideTheKeymapArriveInOrder) {
   auto cat = StartCat();
-  // More different characters than there are spare key codes, so bindings
-  // are lent out again while typing.
+  // Some of them twice, bound once; and Latin-1 letters beside CJK.
   const std::string text = "é€ñ日本語ÆØÅçß✓aé€{ENTER}";
   Send(text);
   EXPECT_TRUE(FileBecomes("é€ñ日本語ÆØÅçß✓aé€\n")) << ReadFile(file_);

@@ -225,8 +225,8 @@ TEST_F(X11TypingEndTest, ALostConnectionStillGivesTheKeyCodesBack) {
   ASSERT_TRUE(TypingHasBegun());
   std::string windows;
   ASSERT_TRUE(WaitUntil([&] {
-    windows = Output("xdotool search --all --pid " +
-                     std::to_string(run.pid()) + " --class VantrelWClass");
+    windows = Output("xdotool search --all --pid " + std::to_string(run.pid()) +
+                     " --class VantrelWClass");
     return !windows.empty();
   })) << "the program's window was not found";
   XKillClient(display_, std::stoul(windows));

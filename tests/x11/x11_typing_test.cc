@@ -92,8 +92,8 @@ class SlowKeyClient {
                   int out) {
     Display* d = XOpenDisplay(nullptr);
     if (d == nullptr) return;
-    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 50, 50, 300, 100,
-                                   1, 0, 0xFFFFFF);
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 50, 50, 300, 100, 1,
+                                   0, 0xFFFFFF);
     XStoreName(d, w, title.c_str());
     XSelectInput(d, w, KeyPressMask | StructureNotifyMask);
     XMapWindow(d, w);
@@ -114,10 +114,10 @@ class SlowKeyClient {
         KeySym sym = NoSymbol;
         XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
         std::string typed;
-        if (char32_t c = CharacterOfKeysym(sym); c >= 0x20) AppendUtf8(c, &typed);
-        if (!typed.empty() &&
-            write(out, typed.data(), typed.size()) !=
-                static_cast<ssize_t>(typed.size())) {
+        if (char32_t c = CharacterOfKeysym(sym); c >= 0x20)
+          AppendUtf8(c, &typed);
+        if (!typed.empty() && write(out, typed.data(), typed.size()) !=
+                                  static_cast<ssize_t>(typed.size())) {
           return;
         }
       }
@@ -147,8 +147,8 @@ class CatTerminal {
     std::filesystem::remove(file_);
     const std::string title = "brisquel-cat-" + std::to_string(getpid());
     peer_ = std::make_unique<testing::Peer>(std::vector<std::string>{
-        "env", "LC_ALL=C.UTF-8", "xterm", "-u8", "-T", title, "-e", "sh",
-        "-c", "exec cat > '" + file_ + "'"});
+        "env", "LC_ALL=C.UTF-8", "xterm", "-u8", "-T", title, "-e", "sh", "-c",
+        "exec cat > '" + file_ + "'"});
     std::string id;
     ready_ = WaitUntil([&] {
       id = Output("xdotool search --name '^" + title + "$'");
@@ -158,8 +158,8 @@ class CatTerminal {
     Output("xdotool windowactivate --sync " + id);
     Output("xdotool windowfocus --sync " + id);
     ready_ = ready_ && WaitUntil([&] {
-      return Output("xdotool getwindowfocus").find(id) == 0;
-    });
+               return Output("xdotool getwindowfocus").find(id) == 0;
+             });
   }
   ~CatTerminal() { std::filesystem::remove(file_); }
   bool ready() const { return ready_; }
@@ -222,7 +222,8 @@ TEST_F(X11TypingTest, CodesLentAgainNeverReachALaggingClientAsTheirOldOnes) {
     EXPECT_EQ(keyboard.LentKeycodes().size(), 3u);
   }
   const std::string expected = "ready\n" + Utf8(text);
-  EXPECT_TRUE(WaitUntil([&] { return client.Received().size() >= expected.size(); }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return client.Received().size() >= expected.size(); }));
   EXPECT_EQ(client.Received(), expected);
 }
 
@@ -239,7 +240,9 @@ TEST_F(X11TypingTest, MixedTextArrivesExactlyAndTheKeymapIsGivenBack) {
   };
   for (const Layout& layout :
        {Layout{"us", "Quick, brown; fox! 0-9 ~`'\""},
-        Layout{"de", "Zw\xC3\xB6lf \xC3\x9F\xC3\xA4 @\xE2\x82\xAC/{[]}\\|~\xC2\xB5"}}) {
+        Layout{
+            "de",
+            "Zw\xC3\xB6lf \xC3\x9F\xC3\xA4 @\xE2\x82\xAC/{[]}\\|~\xC2\xB5"}}) {
     SCOPED_TRACE(layout.name);
     int status = -1;
     Output(std::string("setxkbmap ") + layout.name, &status);
