@@ -25,6 +25,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace brisquel {
 
@@ -119,6 +120,10 @@ class Keyboard {
   virtual void SendKeyEvent(const KeyEvent&) {}
   // Enters a character that no key types; false when it cannot be entered.
   virtual bool TypeCharacter(char32_t /*character*/) { return false; }
+  // The key text about to be sent, as the script wrote it: a hint that lets
+  // a backend make ready at once the characters of it that no key types.
+  // Each still comes through TypeCharacter, in order.
+  virtual void PrepareToType(std::string_view /*key_text*/) {}
 
   // The system's view of which keys are down and toggled, read or replaced.
   virtual KeyStateArray GetKeyboardState() { return {}; }

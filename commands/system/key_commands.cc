@@ -270,6 +270,7 @@ uint8_t LightOfWord(std::string_view word) {
 }  // namespace
 
 void SendKeyText(Keyboard& keyboard, Desktop& desktop, std::string_view text) {
+  keyboard.PrepareToType(text);
   KeySender(keyboard, desktop).Send(text);
 }
 

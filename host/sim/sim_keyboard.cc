@@ -1,10 +1,9 @@
 #include "host/sim/sim_keyboard.h"
 
-#include <cstdio>
 #include <istream>
 #include <ostream>
 
-#include "host/sim/sim_trace_text.h"
+#include "host/sim/sim_trace_input.h"
 #include "host/sim/us_keyboard_layout.h"
 #include "interp/utf8_codec.h"
 
@@ -13,16 +12,6 @@ namespace brisquel {
 namespace {
 
 constexpr std::string_view kTerminalPrompt = "-- key? ";
-
-std::string Hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
-
-std::string OnOff(bool on) {
-  return on ? "on" : "off";
-}
 
 void SetToggled(KeyStateArray& state, uint8_t virtual_key, bool on) {
   state[virtual_key] = static_cast<uint8_t>(
@@ -58,9 +47,7 @@ KeyLights SimKeyboard::Lights() {
 
 bool SimKeyboard::SetLights(const KeyLights& lights) {
   SetInitialLights(lights);
-  trace_.Record("keyboard", "lights caps=" + OnOff(lights.caps) +
-                                " num=" + OnOff(lights.num) +
-                                " scroll=" + OnOff(lights.scroll));
+  trace_.Record(kKeyboardFamily, LightsForTrace(lights));
   return true;
 }
 
@@ -83,35 +70,30 @@ uint8_t SimKeyboard::VirtualKeyOf(uint8_t scan_code) {
 
 void SimKeyboard::Deliver(const KeyEvent& event) {
   uint8_t& byte = state_[event.virtual_key];
-  const bool was_down = event.release || (byte & kKeyDown) != 0;
+  bool& pressed = pressed_[event.virtual_key];
+  const bool was_down = event.release || pressed;
   uint32_t info =
       key_info::Make(event.scan_code, event.extended, event.release, was_down);
   if (state_[vk::kMenu] & kKeyDown) info |= key_info::kAltDown;
-  std::string what =
-      std::string(event.release ? "up" : "down") + " vk=0x" +
-      Hex(event.virtual_key, 2) + " scan=0x" + Hex(event.scan_code, 2) +
-      (event.extended ? " ext " : " ") + QuoteForTrace(UsKeyName(info));
   if (hook_ != nullptr && hook_->OnKeyEvent(event.virtual_key, info)) {
-    trace_.Record("keyboard", "captured " + what);
+    trace_.Record(kKeyboardFamily, CapturedKeyForTrace(event));
     return;
   }
   const KeyLights before = Lights();
   if (event.release) {
     byte &= static_cast<uint8_t>(~kKeyDown);
   } else {
-    if (!(byte & kKeyDown)) byte ^= kKeyToggled;
+    if (!pressed) byte ^= kKeyToggled;
     byte |= kKeyDown;
   }
-  desktop_.RecordKey(what);
+  pressed = !event.release;
+  desktop_.RecordKey(KeyEventForTrace(event));
   RecordLightsIfChanged(before);
 }
 
 bool SimKeyboard::TypeCharacter(char32_t character) {
   if (!IsEnterable(character)) return false;
-  std::string text;
-  AppendUtf8(character, &text);
-  desktop_.RecordKey("unicode U+" + Hex(character, 4) + " " +
-                     QuoteForTrace(text));
+  desktop_.RecordKey(UnicodeEntryForTrace(character));
   return true;
 }
 
@@ -124,13 +106,15 @@ void SimKeyboard::SetKeyboardState(const KeyStateArray& state) {
 bool SimKeyboard::EnableHardwareInput(bool enable) {
   bool previous = input_enabled_;
   input_enabled_ = enable;
-  if (enable != previous) trace_.Record("keyboard", "input " + OnOff(enable));
+  if (enable != previous) {
+    trace_.Record(kKeyboardFamily, HardwareInputForTrace(enable));
+  }
   return previous;
 }
 
 bool SimKeyboard::SetKeyHook(KeyHook* hook) {
   if ((hook != nullptr) != (hook_ != nullptr)) {
-    trace_.Record("keyboard", "capture " + OnOff(hook != nullptr));
+    trace_.Record(kKeyboardFamily, CaptureForTrace(hook != nullptr));
   }
   hook_ = hook;
   return true;

@@ -5,6 +5,7 @@
 #ifndef BRISQUEL_HOST_SIM_SIM_KEYBOARD_H_
 #define BRISQUEL_HOST_SIM_SIM_KEYBOARD_H_
 
+#include <array>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -87,6 +88,10 @@ class SimKeyboard final : public Keyboard {
   SimDesktop& desktop_;
   KeySource source_;
   KeyStateArray state_{};
+  // The keys that events pressed and did not release yet. A key state array
+  // written back by SetKeyboardState may still mark a key down that has
+  // come up since, which must not keep its next press from toggling it.
+  std::array<bool, 256> pressed_{};
   KeyHook* hook_ = nullptr;
   bool input_enabled_ = true;
 };

@@ -6,11 +6,19 @@
 // system call), a second press that comes `force_after` or later after a
 // first press nobody has seen restores the default action and ends the
 // program as Ctrl+C normally does.
+//
+// SIGTERM and SIGHUP end the job the same way, so that it leaves the desktop
+// as a break does (the keyboard given back, no key held). From then on
+// nothing more is read from standard input, so the end of the job cannot
+// wait for an answer at the terminal; a program still running after
+// kTerminationGrace, or a second such signal, ends by the signal's default
+// action.
 #ifndef BRISQUEL_HOST_TERMINAL_SIGNAL_BREAK_KEY_H_
 #define BRISQUEL_HOST_TERMINAL_SIGNAL_BREAK_KEY_H_
 
 #include <signal.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -19,11 +27,13 @@
 
 namespace brisquel {
 
-// Installs its handler for its lifetime and puts the previous one back when
-// destroyed. Instances may nest (the innermost one handles the signal); they
+// Installs its handlers for its lifetime and puts the previous ones back when
+// destroyed. Instances may nest (the innermost one handles the signals); they
 // share one press count, since a signal handler has nowhere else to keep it.
 class SignalBreakKey final : public BreakKey {
  public:
+  static constexpr unsigned kTerminationGraceSeconds = 3;
+
   explicit SignalBreakKey(
       std::chrono::milliseconds force_after = std::chrono::seconds(2));
   ~SignalBreakKey() override;
@@ -35,9 +45,13 @@ class SignalBreakKey final : public BreakKey {
   // The press count itself, which only the signal handler raises.
   const std::atomic<uint32_t>* ChangeCounter() override;
 
+  // Whether SIGTERM or SIGHUP has come: the program is on its way out.
+  static bool TerminationRequested();
+
  private:
-  struct sigaction previous_ {};
-  bool installed_ = false;
+  static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+  std::array<struct sigaction, 3> previous_{};
+  std::array<bool, 3> installed_{};
 };
 
 }  // namespace brisquel

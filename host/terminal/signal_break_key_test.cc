@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <thread>
 
 namespace brisquel {
 namespace {
@@ -70,6 +73,53 @@ TEST(SignalBreakKeyDeathTest, ASecondPressSoonAfterTheFirstIsOnlyCounted) {
         _exit(static_cast<uint16_t>(key.State() - before) == 2 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// SIGTERM and SIGHUP break the job off like Ctrl+C; after them standard
+// input reads as ended, even where data waits, so no dialog can hold the
+// program at the terminal.
+TEST(SignalBreakKeyDeathTest, TerminationSignalsBreakAndEndTheInput) {
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    EXPECT_EXIT(
+        {
+          int input[2];
+          if (pipe(input) != 0 || write(input[1], "yes\n", 4) != 4 ||
+              dup2(input[0], STDIN_FILENO) < 0) {
+            _exit(10);
+          }
+          SignalBreakKey key;
+          uint16_t before = key.State();
+          if (SignalBreakKey::TerminationRequested()) _exit(11);
+          raise(signal_number);
+          if (key.State() == before) _exit(12);
+          if (!SignalBreakKey::TerminationRequested()) _exit(13);
+          char byte = 0;
+          _exit(read(STDIN_FILENO, &byte, 1) == 0 ? 0 : 14);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
+TEST(SignalBreakKeyDeathTest, AProgramThatDoesNotEndIsEndedBySignal) {
+  // A second signal at once; the first alone after the grace.
+  EXPECT_EXIT(
+      {
+        SignalBreakKey key;
+        raise(SIGTERM);
+        raise(SIGTERM);
+        _exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EXIT(
+      {
+        SignalBreakKey key;
+        raise(SIGHUP);
+        std::this_thread::sleep_for(
+            std::chrono::seconds(SignalBreakKey::kTerminationGraceSeconds + 5));
+        _exit(0);
+      },
+      ::testing::KilledBySignal(SIGHUP), "");
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ void X11BreakKey::HandleEvent(const XEvent& event) {
 }
 
 uint16_t X11BreakKey::State() {
+  ++tests_;
   x_.ProcessEvents();
   uint16_t terminal = terminal_ != nullptr ? terminal_->State() : 0;
   return static_cast<uint16_t>(presses_ + terminal);

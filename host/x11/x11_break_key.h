@@ -22,6 +22,10 @@ class X11BreakKey final : public BreakKey, private X11EventListener {
 
   // Reads the events waiting, so a press is seen without a poll between.
   uint16_t State() override;
+  // How many times State() was asked: the runner asks before and after
+  // each command, so a change tells the other X11 services that a new
+  // command may have begun.
+  uint32_t tests() const { return tests_; }
   // False when another program holds the key (then only Ctrl+C breaks).
   bool grabbed() const { return grabbed_; }
 
@@ -36,6 +40,7 @@ class X11BreakKey final : public BreakKey, private X11EventListener {
   unsigned char pause_ = 0;
   bool grabbed_ = false;
   uint16_t presses_ = 0;
+  uint32_t tests_ = 0;
 };
 
 }  // namespace brisquel

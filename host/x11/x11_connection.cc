@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <type_traits>
 
 namespace brisquel {
@@ -25,13 +26,25 @@ int RecordError(Display*, XErrorEvent* event) {
   return 0;
 }
 
+// Xlib has one handler of a lost connection for the process, too.
+struct LostServerHandler {
+  Display* display;
+  X11LostServerHandler* handler;
+};
+std::vector<LostServerHandler> lost_server_handlers;
+
 // Xlib cannot go on once the server is gone and ends the process when this
 // returns; say so in words instead of its "fatal IO error" report.
-int ReportLostServer(Display*) {
+int ReportLostServer(Display* display) {
   static constexpr char kMessage[] =
       "brisquel: the connection to the X server was lost; the job ends.\n";
   ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
   static_cast<void>(written);
+  const std::string name = DisplayString(display);
+  std::vector<LostServerHandler> handlers = lost_server_handlers;
+  for (const LostServerHandler& entry : handlers) {
+    if (entry.display == display) entry.handler->OnLostServer(name);
+  }
   _exit(1);
 }
 
@@ -114,6 +127,17 @@ void X11Connection::AwaitEvent(int limit_milliseconds) {
   pollfd wait{ConnectionNumber(display_), POLLIN, 0};
   while (poll(&wait, 1, limit_milliseconds) < 0 && errno == EINTR) {
   }
+}
+
+void X11Connection::AddLostServerHandler(X11LostServerHandler* handler) {
+  lost_server_handlers.push_back({display_, handler});
+}
+
+void X11Connection::RemoveLostServerHandler(X11LostServerHandler* handler) {
+  std::erase_if(lost_server_handlers,
+                [&](const LostServerHandler& entry) {
+                  return entry.handler == handler;
+                });
 }
 
 X11ErrorTrap::X11ErrorTrap(Display* display) : display_(display) {

@@ -38,6 +38,16 @@ class X11EventListener {
   virtual void HandleEvent(const _XEvent& event) = 0;
 };
 
+// Told when the connection to the server is lost, just before the program
+// ends: the last chance to put right, over a new connection, what the run
+// changed on a server that still runs (a killed client, a broken socket).
+// Must not use the lost connection.
+class X11LostServerHandler {
+ public:
+  virtual ~X11LostServerHandler() = default;
+  virtual void OnLostServer(const std::string& display_name) = 0;
+};
+
 class X11Connection {
  public:
   // Null with a message in `error` when the display cannot be opened.
@@ -67,6 +77,11 @@ class X11Connection {
   void ProcessEvents();
   // Returns when an event is there to be processed, or after `limit`.
   void AwaitEvent(int limit_milliseconds);
+
+  // Handlers of a lost connection, called in the order added; they must
+  // outlive their registration.
+  void AddLostServerHandler(X11LostServerHandler* handler);
+  void RemoveLostServerHandler(X11LostServerHandler* handler);
 
  private:
   explicit X11Connection(_XDisplay* display);

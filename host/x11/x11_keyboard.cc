@@ -1,32 +1,40 @@
-// The keyboard of an X server.
+// The keyboard of an X server: state, lights and key events.
 #include "host/x11/x11_keyboard.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <poll.h>
 
-#include <thread>
-
+#include "host/sim/sim_trace_input.h"
 #include "host/sim/us_keyboard_layout.h"
+#include "host/x11/x11_break_key.h"
 #include "host/x11/x11_key_codes.h"
-#include "interp/utf8_codec.h"
+#include "host/x11/x11_keyboard_watch.h"
 
 namespace brisquel {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr int kFirstKeycode = X11KeyboardLayout::kFirstKeycode;
+constexpr int kLastKeycode = X11KeyboardLayout::kLastKeycode;
 
-constexpr int kFirstKeycode = 8;
-constexpr int kLastKeycode = 255;
+constexpr std::array<const char*, 3> kIndicatorNames = {"Caps Lock", "Num Lock",
+                                                        "Scroll Lock"};
 
-bool IsLetter(uint8_t virtual_key) {
-  return virtual_key >= 'A' && virtual_key <= 'Z';
+size_t LightIndex(LockKey light) {
+  switch (light) {
+    case LockKey::kCaps: return 0;
+    case LockKey::kNum: return 1;
+    default: return 2;
+  }
 }
 
-bool IsPadScan(uint8_t scan) {
-  return scan == 0x37 || (scan >= 0x47 && scan <= 0x53);
+LockKey LightOfVirtualKey(uint8_t virtual_key) {
+  switch (virtual_key) {
+    case vk::kCapital: return LockKey::kCaps;
+    case vk::kNumLock: return LockKey::kNum;
+    default: return LockKey::kScroll;
+  }
 }
 
 bool IsModifierKey(uint8_t virtual_key) {
@@ -34,20 +42,10 @@ bool IsModifierKey(uint8_t virtual_key) {
          virtual_key == vk::kMenu || virtual_key == 0x5B || virtual_key == 0x5C;
 }
 
-const char* LightName(uint8_t virtual_key) {
-  switch (virtual_key) {
-    case vk::kCapital: return "Caps Lock";
-    case vk::kNumLock: return "Num Lock";
-    default: return "Scroll Lock";
-  }
-}
-
-KeySym LockKeysym(uint8_t virtual_key) {
-  switch (virtual_key) {
-    case vk::kCapital: return XK_Caps_Lock;
-    case vk::kNumLock: return XK_Num_Lock;
-    default: return XK_Scroll_Lock;
-  }
+// The pad's digits and decimal point, which share their keys with the
+// cursor block's meanings.
+bool IsPadDigit(uint8_t virtual_key) {
+  return (virtual_key >= 0x60 && virtual_key <= 0x69) || virtual_key == 0x6E;
 }
 
 // The left- or right-hand code of a modifier key, 0 for other keys.
@@ -61,181 +59,280 @@ uint8_t SideKey(uint8_t virtual_key, int keycode) {
   }
 }
 
+bool SameLights(const KeyLights& a, const KeyLights& b) {
+  return a.caps == b.caps && a.num == b.num && a.scroll == b.scroll;
+}
+
 }  // namespace
 
-X11Keyboard::X11Keyboard(X11Connection& connection) : x_(connection) {
+X11Keyboard::X11Keyboard(X11Connection& connection, X11KeyboardOptions options)
+    : x_(connection),
+      options_(std::move(options)),
+      display_name_(DisplayString(connection.display())),
+      record_(options_.record_directory,
+              X11KeyboardRecord::DisplayKey(display_name_)) {
   Display* d = x_.display();
   int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
   if (XkbQueryExtension(d, &opcode, &xkb_event_, &error, &major, &minor)) {
-    XkbSelectEvents(d, XkbUseCoreKbd,
-                    XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
-                    XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
+    const unsigned int events = XkbNewKeyboardNotifyMask | XkbMapNotifyMask |
+                                XkbStateNotifyMask |
+                                XkbIndicatorStateNotifyMask;
+    XkbSelectEvents(d, XkbUseCoreKbd, events, events);
+    for (size_t i = 0; i < kLights; ++i) {
+      int index = -1;
+      if (XkbGetNamedIndicator(d, x_.Intern(kIndicatorNames[i]), &index,
+                               nullptr, nullptr, nullptr)) {
+        indicator_index_[i] = index;
+      }
+    }
   }
-  level3_keycode_ = XKeysymToKeycode(d, XK_ISO_Level3_Shift);
-  level3_mask_ = XkbKeysymToModifiers(d, XK_ISO_Level3_Shift);
-  shift_keycode_ = XKeysymToKeycode(d, XK_Shift_L);
-  FindSpareCodes();
+  layout_ = X11KeyboardLayout::Read(d);
+  if (layout_ != nullptr) {
+    GiveBackLeftovers();
+    ReconcileBindings();
+  }
+  ReadServerState();
   x_.AddListener(this);
+  x_.AddLostServerHandler(this);
 }
 
 X11Keyboard::~X11Keyboard() {
   Display* d = x_.display();
-  X11ErrorTrap trap(d);
-  for (int code = kFirstKeycode; code <= kLastKeycode; ++code) {
-    if (held_[code]) FakeKey(static_cast<unsigned char>(code), false);
+  {
+    X11ErrorTrap trap(d);
+    for (int code = kFirstKeycode; code <= kLastKeycode; ++code) {
+      if (held_[code]) FakeKey(static_cast<unsigned char>(code), false);
+    }
+    if (hook_ != nullptr) XUngrabKeyboard(d, CurrentTime);
+    GiveBackAll();
+    trap.Result();
   }
-  for (BoundCode& bound : bound_) {
-    std::this_thread::sleep_until(bound.last_use + kBindingSettle);
-    Unbind(bound);
-  }
-  if (hook_ != nullptr) XUngrabKeyboard(d, CurrentTime);
-  trap.Result();
+  watch_.reset();
+  x_.RemoveLostServerHandler(this);
   x_.RemoveListener(this);
-  if (layout_ != nullptr) XkbFreeKeyboard(layout_, 0, True);
+}
+
+void X11Keyboard::Record(const char* family, const std::string& what) {
+  if (options_.trace != nullptr) options_.trace->Record(family, what);
+}
+
+void X11Keyboard::RecordKey(const std::string& what) {
+  if (options_.trace == nullptr) return;
+  // The focus window is asked once per command.
+  uint32_t tests =
+      options_.break_key != nullptr ? options_.break_key->tests() : 0;
+  if (!focus_tests_ || *focus_tests_ != tests ||
+      options_.break_key == nullptr) {
+    focus_ = options_.focus ? options_.focus() : 0;
+    focus_tests_ = tests;
+  }
+  Record(kKeyFamily, std::to_string(focus_) + " " + what);
+}
+
+// The runner tests the Break key before and after every command: a test
+// since the last call means the user may have pressed keys meanwhile.
+void X11Keyboard::BeginCommandIfNew() {
+  if (options_.break_key == nullptr || handling_event_) return;
+  if (options_.break_key->tests() != command_tests_) BeginCommand();
+}
+
+void X11Keyboard::BeginCommand() {
+  if (handling_event_) return;
+  if (options_.break_key != nullptr)
+    command_tests_ = options_.break_key->tests();
+  ReadServerState();
+}
+
+void X11Keyboard::ReadServerState() {
+  Display* d = x_.display();
+  if (!handling_event_) x_.ProcessEvents();
+  confirmed_serial_ = NextRequest(d);
+  XkbStateRec state{};
+  if (XkbGetState(d, XkbUseCoreKbd, &state) == Success) group_ = state.group;
+  XkbGetIndicatorState(d, XkbUseCoreKbd, &indicators_);
+  char keys[32] = {};
+  XQueryKeymap(d, keys);
+  for (int code = kFirstKeycode; code <= kLastKeycode; ++code) {
+    bool down = keys[code / 8] & (1 << (code % 8));
+    foreign_held_[code] = down && !held_[code];
+  }
+  unsure_ = false;
+  if (layout_ != nullptr && layout_->group() != group_) {
+    layout_->Rebuild(group_, LentKeycodes());
+  }
+}
+
+// Everything we sent has been taken and its notifications are read.
+void X11Keyboard::Settle() {
+  XSync(x_.display(), False);
+  if (!handling_event_) x_.ProcessEvents();
+  unsure_ = false;
+}
+
+void X11Keyboard::EnsureLayout() {
+  if (!handling_event_) x_.ProcessEvents();
+  if (unsure_) Settle();
+  if (layout_stale_ || layout_ == nullptr) ReloadLayout();
+  if (layout_ != nullptr && layout_->group() != group_) {
+    layout_->Rebuild(group_, LentKeycodes());
+  }
+}
+
+void X11Keyboard::ReloadLayout() {
+  layout_stale_ = false;
+  std::unique_ptr<X11KeyboardLayout> fresh =
+      X11KeyboardLayout::Read(x_.display());
+  if (fresh == nullptr) return;
+  layout_ = std::move(fresh);
+  ReconcileBindings();
 }
 
 void X11Keyboard::HandleEvent(const XEvent& event) {
   if (event.type == xkb_event_) {
-    layout_stale_ = true;
+    const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
+    switch (xkb.any.xkb_type) {
+      case XkbNewKeyboardNotify: layout_stale_ = true; break;
+      case XkbMapNotify: {
+        // A change is told once for each keyboard device it reaches.
+        const unsigned long serial = xkb.any.serial;
+        own_change_serials_.erase(own_change_serials_.begin(),
+                                  own_change_serials_.lower_bound(serial));
+        if (own_change_serials_.count(serial) == 0) layout_stale_ = true;
+        break;
+      }
+      case XkbStateNotify:
+        if (xkb.any.serial >= confirmed_serial_) {
+          group_ = static_cast<unsigned int>(xkb.state.group);
+        }
+        break;
+      case XkbIndicatorStateNotify:
+        if (xkb.any.serial >= confirmed_serial_) {
+          indicators_ = xkb.indicators.state;
+        }
+        break;
+      default: break;
+    }
     return;
   }
   if (event.type == MappingNotify) {
-    XMappingEvent mapping = event.xmapping;
-    XRefreshKeyboardMapping(&mapping);
-    layout_stale_ = true;
+    // Our own changes are in the layout already; Xlib's copy of the keymap
+    // is only used for others'.
+    if (own_change_serials_.count(event.xmapping.serial) == 0) {
+      XMappingEvent mapping = event.xmapping;
+      XRefreshKeyboardMapping(&mapping);
+    }
     return;
   }
   if (hook_ == nullptr ||
       (event.type != KeyPress && event.type != KeyRelease)) {
     return;
   }
-  const unsigned int code = event.xkey.keycode;
+  const unsigned int code = event.xkey.keycode & 0xFF;
   const bool release = event.type == KeyRelease;
   PcKey key = PcKeyOfEvdev(static_cast<uint16_t>(code - kX11KeycodeOffset));
   uint32_t info = key_info::Make(key.scan_code, key.extended, release,
-                                 release || captured_down_[code & 0xFF]);
+                                 release || captured_down_[code]);
   if (event.xkey.state & Mod1Mask) info |= key_info::kAltDown;
-  captured_down_[code & 0xFF] = !release;
+  captured_down_[code] = !release;
   // The grab already keeps the key from the focus window.
   handling_event_ = true;
   event_modifiers_ = event.xkey.state;
-  hook_->OnKeyEvent(VirtualKeyOfKeycode(static_cast<unsigned char>(code)),
-                    info);
+  const uint8_t virtual_key =
+      VirtualKeyOfKeycode(static_cast<unsigned char>(code));
+  const bool taken = hook_->OnKeyEvent(virtual_key, info);
   handling_event_ = false;
-}
-
-unsigned int X11Keyboard::Group() {
-  XkbStateRec state{};
-  XkbGetState(x_.display(), XkbUseCoreKbd, &state);
-  return state.group;
-}
-
-void X11Keyboard::RefreshLayout() {
-  if (!handling_event_) x_.ProcessEvents();
-  unsigned int group = Group();
-  if (!layout_stale_ && layout_ != nullptr && group == layout_group_) return;
-  if (layout_ != nullptr) XkbFreeKeyboard(layout_, 0, True);
-  layout_ = XkbGetMap(x_.display(), XkbAllClientInfoMask, XkbUseCoreKbd);
-  layout_stale_ = false;
-  layout_group_ = group;
-  for (int scan = 1; scan < 0x80; ++scan) {
-    virtual_key_of_scan_[scan] = LayoutVirtualKey(static_cast<uint8_t>(scan));
+  const KeyEvent what{virtual_key, key.scan_code, key.extended, release};
+  if (taken) {
+    Record(kKeyboardFamily, CapturedKeyForTrace(what));
+  } else {
+    RecordKey(KeyEventForTrace(what));
   }
 }
 
-// A letter key is known by its letter, wherever the layout puts it; the
-// other keys keep their US meaning unless it is a letter they do not type.
-uint8_t X11Keyboard::LayoutVirtualKey(uint8_t scan) {
-  char32_t plain = CharacterAt(static_cast<unsigned char>(scan + 8), 0);
-  if (plain >= 'a' && plain <= 'z') return static_cast<uint8_t>(plain - 32);
-  if (plain >= 'A' && plain <= 'Z') return static_cast<uint8_t>(plain);
-  if (scan == 0x56) return 0xE2;  // the key beside the left Shift
-  uint8_t us = UsVirtualKeyOf(scan);
-  if (!IsLetter(us)) return us;
-  uint8_t punctuation = PunctuationVirtualKey(plain);
-  return punctuation != 0 ? punctuation : 0xDF;
+bool X11Keyboard::LightOn(LockKey light) {
+  if (unsure_ && !handling_event_) Settle();
+  const LockPress& press = lock_press_[LightIndex(light)];
+  if (press.held) return !press.was_on;
+  int index = indicator_index_[LightIndex(light)];
+  return index >= 0 && (indicators_ & (1u << index)) != 0;
 }
 
-char32_t X11Keyboard::CharacterAt(unsigned char keycode, unsigned int mods) {
-  if (layout_ == nullptr) return 0;
-  unsigned int consumed = 0;
-  KeySym sym = NoSymbol;
-  if (!XkbTranslateKeyCode(layout_, keycode, mods | (layout_group_ << 13),
-                           &consumed, &sym)) {
-    return 0;
-  }
-  return CharacterOfKeysym(sym);
+KeyLights X11Keyboard::View() {
+  return {LightOn(LockKey::kCaps), LightOn(LockKey::kNum),
+          LightOn(LockKey::kScroll)};
 }
 
-std::optional<X11Keyboard::KeyChoice> X11Keyboard::FindCharacter(
-    char32_t character, bool with_level3) {
-  std::vector<unsigned int> mods = {0, ShiftMask};
-  if (with_level3 && level3_mask_ != 0 && level3_keycode_ != 0) {
-    mods.push_back(level3_mask_);
-    mods.push_back(level3_mask_ | ShiftMask);
-  }
-  // The main keys first, in scan-code order, as a PC keyboard finds them.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int code = kFirstKeycode + 1; code <= kLastKeycode; ++code) {
-      int scan = code - kX11KeycodeOffset;
-      bool main = scan < 0x80 && !IsPadScan(static_cast<uint8_t>(scan));
-      if (main != (pass == 0)) continue;
-      for (unsigned int m : mods) {
-        if (CharacterAt(static_cast<unsigned char>(code), m) == character) {
-          return KeyChoice{static_cast<unsigned char>(code), m};
-        }
-      }
-    }
-  }
-  return std::nullopt;
+void X11Keyboard::RecordLightsIfChanged(const KeyLights& before) {
+  if (options_.trace == nullptr) return;
+  KeyLights now = View();
+  if (!SameLights(before, now)) Record(kKeyboardFamily, LightsForTrace(now));
 }
 
 KeyLights X11Keyboard::Lights() {
-  return {LockOn(vk::kCapital), LockOn(vk::kNumLock), LockOn(vk::kScroll)};
+  BeginCommand();
+  return View();
 }
 
 bool X11Keyboard::SetLights(const KeyLights& lights) {
-  SetLock(vk::kCapital, lights.caps);
-  SetLock(vk::kNumLock, lights.num);
-  SetLock(vk::kScroll, lights.scroll);
-  KeyLights now = Lights();
-  return now.caps == lights.caps && now.num == lights.num &&
-         now.scroll == lights.scroll;
-}
-
-bool X11Keyboard::LockOn(uint8_t virtual_key) {
-  Bool on = False;
-  XkbGetNamedIndicator(x_.display(), x_.Intern(LightName(virtual_key)), nullptr,
-                       &on, nullptr, nullptr);
-  return on;
+  BeginCommandIfNew();
+  SetLock(LockKey::kCaps, lights.caps);
+  SetLock(LockKey::kNum, lights.num);
+  SetLock(LockKey::kScroll, lights.scroll);
+  Record(kKeyboardFamily, LightsForTrace(lights));
+  return SameLights(View(), lights);
 }
 
 // Through the lock modifier where the lock has one; Scroll Lock usually
 // has none and is an indicator of its own.
-void X11Keyboard::SetLock(uint8_t virtual_key, bool on) {
-  if (LockOn(virtual_key) == on) return;
+void X11Keyboard::SetLock(LockKey light, bool on) {
+  if (LightOn(light) == on || layout_ == nullptr) return;
   Display* d = x_.display();
-  unsigned int mask = virtual_key == vk::kCapital
-                          ? static_cast<unsigned int>(LockMask)
-                          : XkbKeysymToModifiers(d, LockKeysym(virtual_key));
+  const size_t i = LightIndex(light);
+  unsigned int mask = light == LockKey::kCaps  ? LockMask
+                      : light == LockKey::kNum ? layout_->num_lock_mask()
+                                               : layout_->scroll_lock_mask();
   if (mask != 0) {
     XkbLockModifiers(d, XkbUseCoreKbd, mask, on ? mask : 0);
   } else {
-    XkbSetNamedIndicator(d, x_.Intern(LightName(virtual_key)), True, on, False,
+    XkbSetNamedIndicator(d, x_.Intern(kIndicatorNames[i]), True, on, False,
                          nullptr);
   }
-  XSync(d, False);
+  XFlush(d);
+  // What the server notified before this request no longer holds.
+  confirmed_serial_ = NextRequest(d) - 1;
+  lock_press_[i] = {};
+  if (indicator_index_[i] >= 0) {
+    const unsigned int bit = 1u << indicator_index_[i];
+    indicators_ = on ? indicators_ | bit : indicators_ & ~bit;
+  }
+}
+
+bool X11Keyboard::HeldWithMask(unsigned int mask) const {
+  const unsigned char* modmap = layout_->desc()->map->modmap;
+  if (modmap == nullptr) return false;
+  for (int code = kFirstKeycode; code <= kLastKeycode; ++code) {
+    if ((held_[code] || foreign_held_[code]) && (modmap[code] & mask)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 int16_t X11Keyboard::VkKeyScan(char32_t character) {
   if (character == 0) return kNoKey;
   if (character < 0x20) return UsVkKeyScan(character);
-  RefreshLayout();
-  std::optional<KeyChoice> choice = FindCharacter(character, false);
-  if (!choice) return kNoKey;
+  BeginCommandIfNew();
+  EnsureLayout();
+  if (layout_ == nullptr) return kNoKey;
+  std::optional<X11KeyboardLayout::KeyChoice> choice = layout_->Find(character);
+  if (!choice || (choice->mods & ~static_cast<unsigned int>(ShiftMask))) {
+    return kNoKey;
+  }
   int scan = choice->keycode - kX11KeycodeOffset;
-  if (scan >= 0x80 || IsPadScan(static_cast<uint8_t>(scan))) return kNoKey;
-  uint8_t virtual_key = virtual_key_of_scan_[scan];
+  if (scan >= 0x80 || (scan >= 0x47 && scan <= 0x53) || scan == 0x37) {
+    return kNoKey;
+  }
+  uint8_t virtual_key = layout_->VirtualKeyOfScan(static_cast<uint8_t>(scan));
   if (virtual_key == 0 || ScanCodeOf(virtual_key) != scan) return kNoKey;
   int needs = (choice->mods & ShiftMask) ? kNeedsShift : 0;
   return static_cast<int16_t>(virtual_key | needs << 8);
@@ -243,21 +340,24 @@ int16_t X11Keyboard::VkKeyScan(char32_t character) {
 
 uint8_t X11Keyboard::ScanCodeOf(uint8_t virtual_key) {
   if (virtual_key == 0) return 0;
-  RefreshLayout();
-  for (int scan = 1; scan < 0x80; ++scan) {
-    if (virtual_key_of_scan_[scan] == virtual_key) {
-      return static_cast<uint8_t>(scan);
+  EnsureLayout();
+  uint8_t scan = 0;
+  for (int s = 1; s < 0x80 && layout_ != nullptr && scan == 0; ++s) {
+    if (layout_->VirtualKeyOfScan(static_cast<uint8_t>(s)) == virtual_key) {
+      scan = static_cast<uint8_t>(s);
     }
   }
-  return UsScanCodeOf(virtual_key);
+  if (scan == 0) scan = UsScanCodeOf(virtual_key);
+  asked_virtual_key_ = virtual_key;
+  asked_scan_ = scan;
+  return scan;
 }
 
 uint8_t X11Keyboard::VirtualKeyOf(uint8_t scan_code) {
-  RefreshLayout();
-  if (scan_code < 0x80 && virtual_key_of_scan_[scan_code] != 0) {
-    return virtual_key_of_scan_[scan_code];
-  }
-  return UsVirtualKeyOf(scan_code);
+  EnsureLayout();
+  uint8_t virtual_key =
+      layout_ != nullptr ? layout_->VirtualKeyOfScan(scan_code) : 0;
+  return virtual_key != 0 ? virtual_key : UsVirtualKeyOf(scan_code);
 }
 
 uint8_t X11Keyboard::VirtualKeyOfKeycode(unsigned char keycode) {
@@ -268,27 +368,117 @@ uint8_t X11Keyboard::VirtualKeyOfKeycode(unsigned char keycode) {
 }
 
 void X11Keyboard::FakeKey(unsigned char keycode, bool press) {
-  XTestFakeKeyEvent(x_.display(), keycode, press ? True : False, CurrentTime);
-  XFlush(x_.display());
+  const LockKey lock =
+      layout_ != nullptr ? layout_->LockOf(keycode) : LockKey::kNone;
+  LockPress* lock_press =
+      lock != LockKey::kNone ? &lock_press_[LightIndex(lock)] : nullptr;
+  bool was_on = false;
+  if (lock_press != nullptr && press && !held_[keycode]) was_on = LightOn(lock);
+  Display* d = x_.display();
+  XTestFakeKeyEvent(d, keycode, press ? True : False, CurrentTime);
   held_[keycode] = press;
+  foreign_held_[keycode] = false;
+  if (lock_press != nullptr) {
+    if (press) {
+      *lock_press = {true, was_on};
+      // A keymap whose Scroll Lock key locks nothing: the light follows
+      // the key all the same, as on a PC.
+      if (lock == LockKey::kScroll && layout_->scroll_lock_mask() == 0) {
+        XkbSetNamedIndicator(d, x_.Intern(kIndicatorNames[2]), True, !was_on,
+                             False, nullptr);
+      }
+    } else {
+      lock_press->held = false;
+    }
+  }
+  if (layout_ != nullptr && layout_->ChangesState(keycode)) unsure_ = true;
+  XFlush(d);
 }
 
 void X11Keyboard::SendKeyEvent(const KeyEvent& event) {
-  UnbindIdle();
-  uint16_t evdev =
-      EvdevCodeOf(event.virtual_key, event.scan_code, event.extended);
+  BeginCommandIfNew();
+  EnsureLayout();
+  uint8_t meaning = event.virtual_key;
+  if (!event.extended && event.scan_code == asked_scan_ &&
+      IsPadDigit(asked_virtual_key_)) {
+    meaning = asked_virtual_key_;
+  }
+  uint16_t evdev = EvdevCodeOf(meaning, event.scan_code, event.extended);
   int code = evdev + kX11KeycodeOffset;
   if (evdev == 0 || code > kLastKeycode) return;
-  FakeKey(static_cast<unsigned char>(code), !event.release);
+  // While a capture runs, the key comes back to it through the grab and
+  // is recorded there.
+  const KeyLights before = hook_ == nullptr ? View() : KeyLights{};
+  if (hook_ == nullptr) RecordKey(KeyEventForTrace(event));
+  auto keycode = static_cast<unsigned char>(code);
+  if (!event.release && IsPadDigit(meaning)) {
+    PressPadDigit(keycode);
+  } else {
+    FakeKey(keycode, !event.release);
+  }
+  if (hook_ == nullptr) RecordLightsIfChanged(before);
+}
+
+// The pad's keys type their digits on the level their key type gives to
+// Num Lock (and, on some keymaps, to Shift instead): the press is made in
+// the first state that reaches the digit, Num Lock put back right after.
+void X11Keyboard::PressPadDigit(unsigned char keycode) {
+  const unsigned int num_mask = layout_->num_lock_mask();
+  const bool num = LightOn(LockKey::kNum);
+  const bool shift = HeldWithMask(ShiftMask);
+  auto is_digit = [&](bool with_num, bool with_shift) {
+    unsigned long sym = layout_->KeysymAt(
+        keycode, (with_num ? num_mask : 0) | (with_shift ? ShiftMask : 0));
+    return (sym >= XK_KP_0 && sym <= XK_KP_9) || sym == XK_KP_Decimal ||
+           sym == XK_KP_Separator;
+  };
+  struct State {
+    bool num, shift;
+  };
+  std::optional<State> state;
+  for (State candidate : {State{num, shift}, State{true, false},
+                          State{num, !shift}, State{true, true}}) {
+    if ((candidate.num && num_mask == 0) ||
+        (candidate.shift && !shift && layout_->shift_keycode() == 0)) {
+      continue;
+    }
+    if (is_digit(candidate.num, candidate.shift)) {
+      state = candidate;
+      break;
+    }
+  }
+  if (!state) state = State{num, shift};
+  Display* d = x_.display();
+  std::vector<unsigned char> shifts;
+  if (state->shift != shift) {
+    const unsigned char* modmap = layout_->desc()->map->modmap;
+    for (int code = kFirstKeycode; code <= kLastKeycode && shift; ++code) {
+      if (held_[code] && (modmap[code] & ShiftMask)) {
+        shifts.push_back(static_cast<unsigned char>(code));
+      }
+    }
+    if (!shift) shifts.push_back(layout_->shift_keycode());
+  }
+  for (unsigned char s : shifts) FakeKey(s, !shift);
+  if (state->num != num) {
+    XkbLockModifiers(d, XkbUseCoreKbd, num_mask, state->num ? num_mask : 0);
+  }
+  FakeKey(keycode, true);
+  if (state->num != num) {
+    XkbLockModifiers(d, XkbUseCoreKbd, num_mask, num ? num_mask : 0);
+    XFlush(d);
+    // The light is as it was; what was told in between does not count.
+    confirmed_serial_ = NextRequest(d) - 1;
+  }
+  for (unsigned char s : shifts) FakeKey(s, shift);
 }
 
 KeyStateArray X11Keyboard::GetKeyboardState() {
-  UnbindIdle();
+  BeginCommandIfNew();
+  EnsureLayout();
   KeyStateArray state{};
-  char keys[32] = {};
-  XQueryKeymap(x_.display(), keys);
   for (int code = kFirstKeycode; code <= kLastKeycode; ++code) {
-    if (!(keys[code / 8] & (1 << (code % 8)))) continue;
+    if (!held_[code] && !foreign_held_[code]) continue;
     uint8_t virtual_key = VirtualKeyOfKeycode(static_cast<unsigned char>(code));
     if (virtual_key == 0) continue;
     state[virtual_key] |= kKeyDown;
@@ -297,7 +487,7 @@ KeyStateArray X11Keyboard::GetKeyboardState() {
     }
   }
   for (uint8_t light : {vk::kCapital, vk::kNumLock, vk::kScroll}) {
-    if (LockOn(light)) state[light] |= kKeyToggled;
+    if (LightOn(LightOfVirtualKey(light))) state[light] |= kKeyToggled;
   }
   if (handling_event_) {
     // By now the sender may have let go of Shift or Ctrl already.
@@ -321,88 +511,38 @@ KeyStateArray X11Keyboard::GetKeyboardState() {
 }
 
 void X11Keyboard::SetKeyboardState(const KeyStateArray& state) {
+  BeginCommandIfNew();
+  EnsureLayout();
+  const KeyLights before = View();
   ReleaseModifiersExcept(state);
   for (uint8_t light : {vk::kCapital, vk::kNumLock, vk::kScroll}) {
-    SetLock(light, (state[light] & kKeyToggled) != 0);
+    SetLock(LightOfVirtualKey(light), (state[light] & kKeyToggled) != 0);
   }
+  RecordLightsIfChanged(before);
 }
 
 void X11Keyboard::ReleaseModifiersExcept(const KeyStateArray& state) {
-  char keys[32] = {};
-  XQueryKeymap(x_.display(), keys);
+  if (layout_ == nullptr) return;
   for (int code = kFirstKeycode; code <= kLastKeycode; ++code) {
-    if (!(keys[code / 8] & (1 << (code % 8)))) continue;
+    if (!held_[code] && !foreign_held_[code]) continue;
     auto keycode = static_cast<unsigned char>(code);
     uint8_t virtual_key = VirtualKeyOfKeycode(keycode);
-    bool modifier = IsModifierKey(virtual_key) ||
-                    (level3_keycode_ != 0 && keycode == level3_keycode_);
+    bool modifier =
+        IsModifierKey(virtual_key) || (layout_->level3_keycode() != 0 &&
+                                       keycode == layout_->level3_keycode());
     if (modifier && !(state[virtual_key] & kKeyDown)) FakeKey(keycode, false);
   }
 }
 
-bool X11Keyboard::SetKeyHook(KeyHook* hook) {
-  Display* d = x_.display();
-  if (hook == nullptr) {
-    if (hook_ != nullptr) XUngrabKeyboard(d, CurrentTime);
-    XFlush(d);
-    hook_ = nullptr;
-    return true;
+bool X11Keyboard::EnableHardwareInput(bool enable) {
+  // The light commands begin so.
+  if (!enable) BeginCommand();
+  bool previous = input_enabled_;
+  input_enabled_ = enable;
+  if (enable != previous) {
+    Record(kKeyboardFamily, HardwareInputForTrace(enable));
   }
-  // Another client (a menu, the window manager) may hold the keyboard for
-  // a moment.
-  auto until = Clock::now() + std::chrono::seconds(1);
-  while (XGrabKeyboard(d, x_.root(), False, GrabModeAsync, GrabModeAsync,
-                       CurrentTime) != GrabSuccess) {
-    if (Clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  captured_down_ = {};
-  hook_ = hook;
-  return true;
-}
-
-bool X11Keyboard::WaitForKeyEvents() {
-  UnbindIdle();
-  Display* d = x_.display();
-  if (XPending(d) == 0) {
-    pollfd fd{ConnectionNumber(d), POLLIN, 0};
-    poll(&fd, 1, 100);
-  }
-  x_.ProcessEvents();
-  return true;
-}
-
-std::string X11Keyboard::GetKeyNameText(uint32_t key_info) {
-  return UsKeyName(key_info);
-}
-
-std::string X11Keyboard::ToAscii(uint8_t /*virtual_key*/, uint32_t key_info,
-                                 const KeyStateArray& state) {
-  RefreshLayout();
-  const bool extended = key_info & key_info::kExtended;
-  uint16_t evdev = EvdevCodeOf(0, key_info::ScanCode(key_info), extended);
-  if (evdev == 0 || evdev + kX11KeycodeOffset > kLastKeycode) return {};
-  unsigned int mods = 0;
-  if (state[vk::kShift] & kKeyDown) mods |= ShiftMask;
-  if (state[vk::kCapital] & kKeyToggled) mods |= LockMask;
-  if (state[vk::kNumLock] & kKeyToggled) {
-    mods |= XkbKeysymToModifiers(x_.display(), XK_Num_Lock);
-  }
-  if (state[0xA5] & kKeyDown) mods |= level3_mask_;  // AltGr
-  char32_t typed =
-      CharacterAt(static_cast<unsigned char>(evdev + kX11KeycodeOffset), mods);
-  if (typed == 0) return {};
-  if ((state[vk::kControl] & kKeyDown) && !(state[0xA5] & kKeyDown)) {
-    if (typed >= 'a' && typed <= 'z')
-      typed -= 'a' - 1;
-    else if (typed >= 'A' && typed <= 'Z')
-      typed -= 'A' - 1;
-    else
-      return {};
-  }
-  std::string text;
-  AppendUtf8(typed, &text);
-  return text;
+  return previous;
 }
 
 }  // namespace brisquel

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "host/sim/sim_trace_input.h"
+
 namespace brisquel {
 namespace {
 
@@ -26,7 +28,8 @@ constexpr std::array<ButtonFlag, 6> kButtonFlags = {{
 
 }  // namespace
 
-X11Mouse::X11Mouse(X11Connection& connection) : x_(connection) {
+X11Mouse::X11Mouse(X11Connection& connection, Trace* trace)
+    : x_(connection), trace_(trace) {
   int event_base = 0, error_base = 0, major = 0, minor = 0;
   available_ = XTestQueryExtension(x_.display(), &event_base, &error_base,
                                    &major, &minor);
@@ -52,9 +55,14 @@ void X11Mouse::SendEvent(uint16_t flags, int16_t dx, int16_t dy) {
       XTestFakeButtonEvent(d, button.button, button.press, CurrentTime);
     }
   }
-  // Round trip so that the pointer has moved before the next
-  // CursorPos() or the next event.
-  XSync(d, False);
+  // A round trip, so that the pointer has moved before the next
+  // CursorPos() or the next event; the record says where it went.
+  if (trace_ != nullptr) {
+    trace_->Record(kMouseFamily,
+                   MouseEventForTrace(flags, dx, dy, CursorPos()));
+  } else {
+    XSync(d, False);
+  }
 }
 
 }  // namespace brisquel

@@ -9,13 +9,16 @@
 #include <cstdint>
 
 #include "host/mouse.h"
+#include "host/trace.h"
 #include "host/x11/x11_connection.h"
 
 namespace brisquel {
 
 class X11Mouse final : public Mouse {
  public:
-  explicit X11Mouse(X11Connection& connection);
+  // Each event is recorded in `trace` (when given) as on the built-in
+  // desktop, with where the pointer is after it.
+  explicit X11Mouse(X11Connection& connection, Trace* trace = nullptr);
 
   Point CursorPos() override;
   // Left, middle and right are X buttons 1, 2 and 3. Does nothing when the
@@ -25,6 +28,7 @@ class X11Mouse final : public Mouse {
 
  private:
   X11Connection& x_;
+  Trace* trace_;
   bool available_ = false;
 };
 

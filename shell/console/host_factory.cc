@@ -99,9 +99,18 @@ struct X11Services {
             },
             static_cast<long>(getpid()), err, trace),
         break_key(*connection, terminal_break),
-        mouse(*connection),
+        mouse(*connection, &trace),
         clipboard(*connection, &trace),
-        keyboard(*connection) {}
+        keyboard(*connection, KeyboardOptions(trace)) {}
+  X11KeyboardOptions KeyboardOptions(Trace& trace) {
+    X11KeyboardOptions options;
+    options.break_key = &break_key;
+    options.trace = &trace;
+    options.focus = [this] { return desktop.FocusWindow(); };
+    options.ending = [] { return SignalBreakKey::TerminationRequested(); };
+    return options;
+  }
+
   std::unique_ptr<X11Connection> connection;
   X11Desktop desktop;
   AtspiAccessibility accessibility;

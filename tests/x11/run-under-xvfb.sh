@@ -111,6 +111,28 @@ if [[ $wm != none ]] && ! { wait_until 20 wm_up && wait_until 30 wm_manages; }; 
   cat "$work/wm.log" >&2
   exit 1
 fi
+# A window manager that has just put up its check window may still be
+# starting and drop a window mapped then (openbox does): it is ready once it
+# has mapped a window of ours.
+wm_maps() {
+  local out="$work/xev.out" pid i mapped=1
+  : >"$out"
+  xev -event structure -geometry 16x16+0+0 -name brisquel-wm-probe \
+    >"$out" 2>/dev/null &
+  pid=$!
+  for ((i = 0; i < 40; i++)); do
+    if grep -q MapNotify "$out"; then mapped=0; break; fi
+    sleep 0.05
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  return "$mapped"
+}
+if [[ $wm != none ]] && ! wait_until 30 wm_maps; then
+  echo "$0: $wm does not map windows:" >&2
+  cat "$work/wm.log" >&2
+  exit 1
+fi
 
 mkdir -p "$artifacts"
 export BRISQUEL_X11_WM=$wm

@@ -4,6 +4,7 @@
 #include "host/x11/x11_keyboard.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,12 +12,17 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "commands/system/key_capture.h"
 #include "commands/system/key_commands.h"
+#include "host/x11/x11_break_key.h"
 #include "host/x11/x11_connection.h"
 #include "host/x11/x11_desktop.h"
 #include "tests/x11/x11_test_support.h"
+
+// Last: Xlib's macros (None, Bool, ...) would break the headers above.
+#include <X11/Xlib.h>
 
 namespace brisquel {
 namespace {
@@ -120,8 +126,7 @@ TEST_F(X11KeyboardTest, SendKeysTypesTextAndNamedKeysExactly) {
 
 TEST_F(X11KeyboardTest, CharactersOutsideTheKeymapArriveInOrder) {
   auto cat = StartCat();
-  // More different characters than there are spare key codes, so bindings
-  // are lent out again while typing.
+  // Some of them twice, bound once; and Latin-1 letters beside CJK.
   const std::string text = "é€ñ日本語ÆØÅçß✓aé€{ENTER}";
   Send(text);
   EXPECT_TRUE(FileBecomes("é€ñ日本語ÆØÅçß✓aé€\n")) << ReadFile(file_);
@@ -136,19 +141,21 @@ TEST_F(X11KeyboardTest, HeldShiftDoesNotChangeTypedText) {
 }
 
 TEST_F(X11KeyboardTest, KeysLeftDownAreReleasedWhenTheKeyboardGoes) {
+  // Left Shift and right Ctrl as the server sees them.
+  auto down = [&] {
+    char keys[32] = {};
+    XQueryKeymap(connection_->display(), keys);
+    auto held = [&](int code) { return (keys[code / 8] >> (code % 8)) & 1; };
+    return std::pair<bool, bool>(held(50), held(105));
+  };
   {
     // A job broken off between the presses and their releases.
     X11Keyboard job(*connection_);
     job.SendKeyEvent({vk::kShift, 0x2A, false, false});
     job.SendKeyEvent({vk::kControl, 0x1D, true, false});
-    ASSERT_TRUE(WaitUntil([&] {
-      KeyStateArray state = keyboard_->GetKeyboardState();
-      return (state[vk::kShift] & kKeyDown) && (state[0xA3] & kKeyDown);
-    }));
+    ASSERT_TRUE(WaitUntil([&] { return down() == std::pair(true, true); }));
   }
-  KeyStateArray state = keyboard_->GetKeyboardState();
-  EXPECT_FALSE(state[vk::kShift] & kKeyDown);
-  EXPECT_FALSE(state[vk::kControl] & kKeyDown);
+  EXPECT_EQ(down(), std::pair(false, false));
 }
 
 TEST_F(X11KeyboardTest, ScriptRunTypesAndSetsLightsOnTheRealKeyboard) {
@@ -204,6 +211,119 @@ TEST_F(X11KeyboardTest, LightCommandsSetTheRealLights) {
   Output("xdotool key Num_Lock");
   EXPECT_TRUE(WaitUntil([&] { return keyboard_->Lights().num; }));
   SetLightState(*keyboard_, kKeyOff, vk::kNumLock);
+}
+
+// Caps Lock toggles at each press of its key, as on a PC, though X unlocks
+// it only when the key comes up again; so a key text can switch it twice.
+TEST_F(X11KeyboardTest, EachCapsLockInAKeyTextTogglesIt) {
+  auto cat = StartCat();
+  struct Case {
+    const char* text;
+    const char* typed;
+  };
+  std::string expected;
+  for (Case c : {Case{"1:{CAP}{CAP}x{ENTER}", "1:x\n"},
+                 Case{"{CAP}a{CAP}b{CAP}c{CAP}d{ENTER}", "AbCd\n"},
+                 Case{"{CAP}q{ENTER}", "Q\n"}, Case{"{CAP}q{ENTER}", "q\n"}}) {
+    SCOPED_TRACE(c.text);
+    Send(c.text);
+    expected += c.typed;
+    EXPECT_TRUE(FileBecomes(expected)) << ReadFile(file_);
+  }
+  EXPECT_FALSE(LightOn("Caps Lock")) << "Caps Lock left on";
+  EXPECT_FALSE(keyboard_->Lights().caps);
+}
+
+// {KP1} means the pad's 1, not End: it types the digit whether Num Lock
+// is on or off, and leaves Num Lock as it was.
+TEST_F(X11KeyboardTest, PadKeysTypeTheirDigitsWhateverNumLockSays) {
+  auto cat = StartCat();
+  std::string expected;
+  for (bool num_lock : {false, true, false}) {
+    SCOPED_TRACE(num_lock ? "Num Lock on" : "Num Lock off");
+    SetLightState(*keyboard_, num_lock ? kKeyOn : kKeyOff, vk::kNumLock);
+    Send("{KP1}{KP5}{KP.}{KP*}{KP0}/S{KP9}{ENTER}");
+    expected += "15.*09\n";
+    EXPECT_TRUE(FileBecomes(expected)) << ReadFile(file_);
+    EXPECT_EQ(LightOn("Num Lock"), num_lock);
+  }
+}
+
+// Another client holding the keyboard for a while, as a menu does: a child
+// process that grabs it, says so, and lets go after `hold`.
+class KeyboardHolder {
+ public:
+  explicit KeyboardHolder(std::chrono::milliseconds hold) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      Display* d = XOpenDisplay(nullptr);
+      if (d == nullptr) _exit(1);
+      while (XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync,
+                           GrabModeAsync, CurrentTime) != GrabSuccess) {
+        usleep(10000);
+      }
+      XSync(d, False);
+      if (write(fds[1], "g", 1) != 1) _exit(1);
+      std::this_thread::sleep_for(hold);
+      XUngrabKeyboard(d, CurrentTime);
+      XSync(d, False);
+      _exit(0);
+    }
+    close(fds[1]);
+    char byte = 0;
+    grabbed_ = read(fds[0], &byte, 1) == 1;
+    close(fds[0]);
+  }
+  ~KeyboardHolder() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool grabbed() const { return grabbed_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool grabbed_ = false;
+};
+
+TEST_F(X11KeyboardTest, ACaptureWaitsUntilAnotherProgramLetsGoOfTheKeyboard) {
+  KeyboardHolder holder(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(holder.grabbed());
+  KeyNameHook hook;
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(keyboard_->SetKeyHook(&hook));
+  EXPECT_GE(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(1000))
+      << "the capture did not wait for the keyboard";
+  Peer press({"xdotool", "key", "F5"});
+  EXPECT_TRUE(WaitUntil([&] { return hook.arrived(); },
+                        [&] { keyboard_->WaitForKeyEvents(); }));
+  keyboard_->SetKeyHook(nullptr);
+  EXPECT_EQ(keyboard_->GetKeyNameText(hook.key_info()), "F5");
+  // Killed between its press and release, it would leave F5 down.
+  WaitUntil([&] { return press.Exited(); });
+}
+
+TEST_F(X11KeyboardTest, TheBreakKeyEndsTheWaitForAHeldKeyboard) {
+  // Ctrl+C at the terminal after a few tests of the Break key.
+  struct SoonPressed : BreakKey {
+    uint16_t State() override { return ++tests > 10 ? 1 : 0; }
+    int tests = 0;
+  } terminal;
+  X11BreakKey break_key(*connection_, &terminal);
+  X11KeyboardOptions options;
+  options.break_key = &break_key;
+  options.record_directory.clear();
+  X11Keyboard keyboard(*connection_, options);
+  KeyboardHolder holder(std::chrono::seconds(30));
+  ASSERT_TRUE(holder.grabbed());
+  KeyNameHook hook;
+  EXPECT_FALSE(keyboard.SetKeyHook(&hook));
+  EXPECT_GT(terminal.tests, 10);
 }
 
 // Runs a capture while `keys` are pressed by xdotool; the grab is in place
