@@ -117,13 +117,20 @@ int PosixFileSystem::OpenTextFile(std::string_view path,
 // An existing file is opened for writing, without O_TRUNC, so that the
 // system says whether this user may write it, and a read-only one can be
 // refused before it loses anything: root may open it, DOS never would.
+// A file system that cannot open a file for writing without emptying it
+// (a share through GVfs's FUSE daemon) says EOPNOTSUPP; the file is then
+// opened for reading, and its permissions alone say whether it may be
+// written.
 int PosixFileSystem::CreateTextFile(std::string_view path,
                                     std::unique_ptr<TextFileWriter>* writer) {
   const std::string resolved = ResolvePath(path);
   if (resolved.empty()) return dos_error::kPathNotFound;
   std::string target;
   if (!ResolveWriteTarget(resolved, &target)) return PosixError(errno);
-  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0 && errno == EOPNOTSUPP) {
+    fd = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  }
   if (fd < 0 && errno != ENOENT) return MissingFileError(errno, target);
   struct stat info;
   if (fd >= 0 && fstat(fd, &info) != 0) {
