@@ -182,12 +182,18 @@ int ReplaceTarget(int in, const struct stat& source, int directory,
     // open aside under a name of its own until it is closed.
   }
   const std::filesystem::path written(to);
-  const std::string temporary =
-      (written.parent_path() / TemporaryFileName(written.filename().string()))
-          .string();
-  FileDescriptor out(openat(directory, temporary.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                            (source.st_mode & 0777) | S_IRUSR | S_IWUSR));
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temporary =
+        (written.parent_path() / TemporaryFileName(written.filename().string()))
+            .string();
+    fd = openat(directory, temporary.c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                (source.st_mode & 0777) | S_IRUSR | S_IWUSR);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  FileDescriptor out(fd);
   if (!out.valid()) {
     return RefusesNewFile(errno)
                ? CopyByTruncation(in, source, directory, to, method)

@@ -57,7 +57,8 @@ class FileReplacement {
 
   // Starts new contents for the regular file `target` (a path that
   // ResolveWriteTarget gave). `fd` is that file opened for writing and
-  // `info` its fstat, kept open by the caller until Commit(); or -1 and
+  // `info` its fstat, kept open by the caller until Commit() where
+  // in_place(), until Begin() returns otherwise; or -1 and
   // null when it does not exist yet (it is then made with the umask's
   // mode). Where the file system cannot open a file for writing without
   // emptying it (GVfs's FUSE daemon refuses that with EOPNOTSUPP), `fd` may

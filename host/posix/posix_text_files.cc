@@ -88,6 +88,12 @@ class ReplacingTextFileWriter final : public TextFileWriter {
  public:
   explicit ReplacingTextFileWriter(int target_fd) : target_fd_(target_fd) {}
   FileReplacement& replacement() { return replacement_; }
+  // Once a replacement has begun, the old file is not needed any more; a
+  // share's FUSE layer would keep it aside under a name of its own while it
+  // is open when the new one takes its place.
+  void CloseTargetUnlessInPlace() {
+    if (!replacement_.in_place()) target_fd_.Close();
+  }
   bool Write(std::string_view bytes) override {
     return replacement_.Write(bytes);
   }
@@ -147,6 +153,7 @@ int PosixFileSystem::CreateTextFile(std::string_view path,
   if (!file->replacement().Begin(target, fd, fd >= 0 ? &info : nullptr)) {
     return MissingFileError(errno, target);
   }
+  file->CloseTargetUnlessInPlace();
   *writer = std::move(file);
   return dos_error::kNone;
 }
