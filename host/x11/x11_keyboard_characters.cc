@@ -411,9 +411,14 @@ void X11Keyboard::ReconcileBindings() {
 void X11Keyboard::OnLostServer(const std::string& display_name) {
   Display* d = XOpenDisplay(display_name.c_str());
   if (d == nullptr) return;
+  char down[32] = {};
+  XQueryKeymap(d, down);
   for (int code = X11KeyboardLayout::kFirstKeycode;
        code <= X11KeyboardLayout::kLastKeycode; ++code) {
-    if (held_[code]) XTestFakeKeyEvent(d, code, False, CurrentTime);
+    const bool is_down = (down[code / 8] >> (code % 8)) & 1;
+    if (held_[code] || (pressed_ever_[code] && is_down)) {
+      XTestFakeKeyEvent(d, code, False, CurrentTime);
+    }
   }
   if (std::unique_ptr<X11KeyboardLayout> now = X11KeyboardLayout::Read(d)) {
     CodeSymbols symbols;
