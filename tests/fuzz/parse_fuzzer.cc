@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/clock.h"
 #include "interp/compiled_line.h"
 #include "interp/expressions.h"
 #include "interp/machine.h"
@@ -49,8 +50,17 @@ class SameTempName final : public SystemInfo {
   std::string name_;
 };
 
-Host WithSystem(Host& base, SystemInfo& system) {
-  return Host{base.dialogs,  base.break_key, base.clock,     base.desktop,
+// The time keywords read the clock; both machines must read the same time,
+// or a second that passes between them would be taken for a difference.
+class StoppedClock : public Clock {
+ public:
+  uint32_t TickCount() override { return 1000; }
+  LocalTime Now() override { return LocalTime{}; }
+  void Sleep(uint32_t) override {}
+};
+
+Host WithSystem(Host& base, SystemInfo& system, Clock& clock) {
+  return Host{base.dialogs,  base.break_key, clock,          base.desktop,
               base.profiles, system,         base.files,     base.keyboard,
               base.trace,    base.programs,  base.clipboard, base.mouse,
               base.sound,    base.channel,   base.network};
@@ -76,7 +86,8 @@ struct FuzzMachines {
     }
     system = std::make_unique<SameTempName>(console->host().system,
                                             config + "/BSQ0001.TMP");
-    host = std::make_unique<Host>(WithSystem(console->host(), *system));
+    host = std::make_unique<Host>(
+        WithSystem(console->host(), *system, stopped_clock));
     plain = std::make_unique<Machine>(*host, source);
     compiled = std::make_unique<Machine>(*host, source);
   }
@@ -95,6 +106,7 @@ struct FuzzMachines {
   MemoryScriptSource source{"; fuzz"};
   std::unique_ptr<ConsoleHost> console;
   std::unique_ptr<SameTempName> system;
+  StoppedClock stopped_clock;
   std::unique_ptr<Host> host;
   std::unique_ptr<Machine> plain;
   std::unique_ptr<Machine> compiled;
