@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "commands/command_table.h"
 #include "interp/machine.h"
 #include "interp/runner.h"
 #include "interp/script_source.h"
@@ -42,7 +43,8 @@ class Bench {
       fprintf(stderr, "a11y_bench: %s\n", error.c_str());
       return false;
     }
-    machine_ = std::make_unique<brisquel::Machine>(console_->host(), source_);
+    machine_ = std::make_unique<brisquel::Machine>(
+        console_->host(), source_, brisquel::Commands());
     return true;
   }
   ~Bench() {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "interp/command_table.h"
 #include "interp/machine.h"
 #include "interp/parser.h"
 #include "interp/runner.h"
@@ -173,7 +172,8 @@ int FindMatchingNext(Machine& machine, int from) {
   if (machine.compiled) return machine.compiled->FindMatchingNext(from);
   int count = machine.runner.lineCount;
   for (int i = from < 0 ? 0 : from; i < count; ++i) {
-    if (MatchCommandKeyword(ReadScriptLine(machine, i)) == cmd::kNext) {
+    const int keyword = machine.commands.MatchKeyword(ReadScriptLine(machine, i));
+    if (machine.commands.Serves(keyword, NextCommand)) {
       return i;
     }
   }

@@ -48,7 +48,8 @@ void StartJob(Machine& machine) {
   runner.nextLine = 0;
   runner.lineCount = machine.script.LineCount();
   machine.compiled = machine.compileLines
-                         ? std::make_unique<CompiledScript>(machine.script)
+                         ? std::make_unique<CompiledScript>(machine.script,
+                                                          machine.commands)
                          : nullptr;
   runner.running = true;
   runner.jobEnd = JobEnd::kCompleted;

@@ -11,6 +11,7 @@
 #include <streambuf>
 #include <string>
 
+#include "commands/command_table.h"
 #include "interp/machine.h"
 #include "interp/runner.h"
 #include "interp/script_source.h"
@@ -81,7 +82,7 @@ long AllocationsOfJob(const std::string& script) {
   long counted = -1;
   if (console) {
     MemoryScriptSource source(script);
-    Machine machine(console->host(), source);
+    Machine machine(console->host(), source, Commands());
     // The first job settles what the host keeps between jobs.
     RunScript(machine);
     allocations = 0;

@@ -1,3 +1,4 @@
+#include "commands/command_table.h"
 #include "interp/runner.h"
 
 #include <gtest/gtest.h>
@@ -257,7 +258,7 @@ TEST(RunnerTest, AKeyWithAChangeCounterIsAskedOnlyWhenItMoves) {
   Host host{t.dialogs,   key,     t.clock,    t.desktop, t.profiles,
             t.system,    t.files, t.keyboard, t.trace,   t.programs,
             t.clipboard, t.mouse, t.sound,     t.channel, t.network};
-  Machine machine(host, t.script);
+  Machine machine(host, t.script, Commands());
   t.script.SetText("For !I 1 100\n#A = #A + 1\nNext\nAlert \"x\"\n#B = 1");
   // A press while the box is up, as the signal handler counts it.
   t.dialogs.on_show = [&] { ++key.presses; };

@@ -4,9 +4,12 @@
 #define BRISQUEL_TESTS_STATEMENT_BUILDER_H_
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "interp/machine.h"
 #include "interp/statement.h"
 
@@ -54,11 +57,16 @@ inline Arg Var(Machine& machine, uint16_t type, uint16_t index) {
   return arg;
 }
 
-// Texts are added to machine.atoms; the statement keeps their references.
-inline Statement MakeStatement(Machine& machine, uint16_t command,
+// The statement of command `keyword` (upper case, a keyword of the command
+// table) with `args`. Texts are added to machine.atoms; the statement keeps
+// their references.
+inline Statement MakeStatement(Machine& machine, std::string_view keyword,
                                const std::vector<Arg>& args) {
   Statement statement;
-  statement.command = command;
+  const int command = CommandNumber(keyword);
+  if (command == 0) std::abort();  // a test names a command that is none
+  statement.command = static_cast<uint16_t>(command);
+  statement.variant = Commands().Command(command).variant;
   for (const Arg& arg : args) {
     int i = statement.argCount++;
     statement.argKind[i] = arg.kind;

@@ -522,11 +522,11 @@ void TestMachine::Run(std::string_view text) {
   RunScript(machine);
 }
 
-ResultCode TestMachine::RunCommand(CommandHandler handler,
-                                   const std::vector<Arg>& args,
-                                   uint16_t command) {
-  Statement statement = MakeStatement(machine, command, args);
-  ResultCode code = handler(machine, statement);
+ResultCode TestMachine::RunCommand(std::string_view keyword,
+                                   const std::vector<Arg>& args) {
+  Statement statement = MakeStatement(machine, keyword, args);
+  ResultCode code =
+      machine.commands.Command(statement.command).handler(machine, statement);
   ReleaseArguments(machine, statement);
   return code;
 }

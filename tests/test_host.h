@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "host/host.h"
 #include "host/sim/sim_clipboard.h"
 #include "host/sim/sim_mouse.h"
-#include "interp/command_table.h"
 #include "interp/machine.h"
 #include "tests/statement_builder.h"
 
@@ -377,14 +377,13 @@ struct TestMachine {
             system,    *file_layer, keyboard, trace,   programs,
             clipboard, mouse,       sound,    channel, network};
   MemoryScriptSource script;
-  Machine machine{host, script};
+  Machine machine{host, script, Commands()};
 
   // Loads `text` as the script and runs one job.
   void Run(std::string_view text);
-  // Runs one handler on the statement the parser would make of `args` for
-  // command number `command`, and releases its texts as the runner does.
-  ResultCode RunCommand(CommandHandler handler, const std::vector<Arg>& args,
-                        uint16_t command = 0);
+  // Runs the handler of command `keyword` (upper case) on the statement the
+  // parser would make of `args`, and releases its texts as the runner does.
+  ResultCode RunCommand(std::string_view keyword, const std::vector<Arg>& args);
 
   // The string variables ($A is 0) and the string array, to set up a
   // command and to read what it stored.

@@ -13,7 +13,7 @@
 
 #include "host/posix/posix_file_system.h"
 #include "host/posix/scratch_directory.h"
-#include "interp/command_table.h"
+#include "commands/command_table.h"
 #include "tests/statement_builder.h"
 #include "tests/test_host.h"
 
@@ -26,8 +26,8 @@ class FileTestMachine {
     std::filesystem::create_directories(d_);
   }
 
-  ResultCode Run(CommandHandler handler, const std::vector<Arg>& args) {
-    return fakes.RunCommand(handler, args);
+  ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
+    return fakes.RunCommand(command, args);
   }
 
   // Paths relative to the scratch directory ("c/SRC/a.txt").

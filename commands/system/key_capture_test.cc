@@ -159,17 +159,17 @@ TEST_F(KeyCaptureTest, AWaitWithoutKeysEndsWithNoneAndTheHookRemoved) {
 
 class CaptureHandlersTest : public ::testing::Test {
  protected:
-  ResultCode Run(ResultCode (*handler)(Machine&, Statement&),
-                 const std::vector<Arg>& args) {
-    Statement statement = MakeStatement(host_.machine, 43, args);
-    return handler(host_.machine, statement);
+  ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
+    Statement statement = MakeStatement(host_.machine, command, args);
+    return host_.machine.commands.Command(statement.command)
+        .handler(host_.machine, statement);
   }
   testing::TestMachine host_;
 };
 
 TEST_F(CaptureHandlersTest, TargetMustBeAStringVariableOrElement) {
   Machine& machine = host_.machine;
-  for (auto handler : {GetKeyHandler, GetCharHandler}) {
+  for (std::string_view handler : {"GETKEY", "GETCHAR"}) {
     EXPECT_EQ(Run(handler, {}), kMissingParameter);
     EXPECT_EQ(Run(handler, {Str("$A")}), kInvalidParameter);
     EXPECT_EQ(Run(handler, {Var(machine, var_type::kInteger, 0)}),

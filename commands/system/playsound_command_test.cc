@@ -21,7 +21,7 @@ using testing::Str;
 using testing::Word;
 using Played = std::vector<FakeSoundLibrary::Played>;
 
-constexpr uint16_t kPlaySound = 44;
+constexpr std::string_view kPlaySound = "PLAYSOUND";
 
 class PlaySoundCommandTest : public ::testing::Test {
  protected:

@@ -1,3 +1,4 @@
+#include "commands/command_table.h"
 #include "commands/windows/commfilebox.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ using testing::Str;
 using testing::Var;
 using testing::Word;
 
-constexpr uint16_t kCommFileBox = 70;
+constexpr std::string_view kCommFileBox = "COMMFILEBOX";
 
 // Records the request the routine builds, and answers it.
 class RequestDialogs final : public DialogService {
@@ -126,7 +127,8 @@ class CommFileBoxTest : public ::testing::Test {
  protected:
   CommFileBoxTest() {
     // The test machine's own dialogs are replaced by the recording ones.
-    machine_ = std::make_unique<Machine>(host_with_dialogs_, source_);
+    machine_ = std::make_unique<Machine>(host_with_dialogs_, source_,
+                                         Commands());
   }
   ResultCode Run(const std::vector<Arg>& args) {
     Statement statement = MakeStatement(*machine_, kCommFileBox, args);

@@ -1,3 +1,4 @@
+#include "commands/command_table.h"
 #include "host/a11y/accessible_desktop.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,8 @@ using testing::Arg;
 using testing::Num;
 using testing::Str;
 
-constexpr uint16_t kChooseMenu = 87;
-constexpr uint16_t kFocusOn = 121;
+constexpr std::string_view kChooseMenu = "CHOOSEMENU";
+constexpr std::string_view kFocusOn = "FOCUSON";
 constexpr long kOwnPid = 100;
 
 // One accessible object of the fake bus.
@@ -147,11 +148,11 @@ class AccessibleDesktopTest : public ::testing::Test {
     base_.desktop.focus = editor_;
   }
 
-  ResultCode Run(uint16_t command, const std::vector<Arg>& args) {
+  ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
     Statement statement = MakeStatement(machine_, command, args);
-    ResultCode code = command == kChooseMenu
-                          ? ChooseMenuHandler(machine_, statement)
-                          : FocusOnHandler(machine_, statement);
+    ResultCode code =
+        machine_.commands.Command(statement.command).handler(machine_,
+                                                             statement);
     ReleaseArguments(machine_, statement);
     return code;
   }
@@ -174,7 +175,7 @@ class AccessibleDesktopTest : public ::testing::Test {
              base_.trace,    base_.programs,  base_.clipboard, base_.mouse,
              base_.sound,    base_.channel,  base_.network};
   MemoryScriptSource script_;
-  Machine machine_{host_, script_};
+  Machine machine_{host_, script_, Commands()};
   WindowHandle editor_ = 0, terminal_ = 0, own_ = 0;
   AccessibleId window_ = 0, new_ = 0, deep_ = 0;
   AccessibleId start_ = 0, name_label_ = 0, name_ = 0, apply_ = 0;

@@ -6,6 +6,7 @@
 #include <istream>
 #include <ostream>
 
+#include "commands/command_table.h"
 #include "host/sim/sim_desktop.h"
 #include "interp/machine.h"
 #include "interp/runner.h"
@@ -90,7 +91,7 @@ int RunOneScript(const CommandLineOptions& options,
     return exit_status::kNotLoaded;
   }
   host.desktop.SetMainWindowTitle("Brisquel - " + source.DocumentName());
-  Machine machine(host, source);
+  Machine machine(host, source, Commands());
   machine.commandLine = options.CommandLineText();
   // For the tests that hold compiled lines against the plain parse.
   if (const char* plain = getenv("BRISQUEL_PLAIN_PARSE")) {

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <algorithm>
 
-#include "interp/command_table.h"
+#include "commands/command_table.h"
 #include "interp/numeric_keywords.h"
 #include "interp/string_keywords.h"
 #include "interp/text.h"

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "commands/command_table.h"
 #include "interp/runner.h"
 
 namespace brisquel {
@@ -114,7 +115,7 @@ EditorRun::EditorRun(Host& base, DialogService& dialogs, ScriptSource& script)
             base.profiles, base.system,   base.files,     base.keyboard,
             base.trace,    base.programs, base.clipboard, base.mouse,
             base.sound,    base.channel,  base.network},
-      machine_(host_, script) {}
+      machine_(host_, script, Commands()) {}
 
 JobReport EditorRun::Run() {
   dialogs_.Start(&machine_);

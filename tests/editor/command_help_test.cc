@@ -5,7 +5,7 @@
 #include <QTest>
 #include <set>
 
-#include "interp/command_table.h"
+#include "commands/command_table.h"
 #include "interp/text.h"
 #include "tests/editor/editor_test_registry.h"
 

@@ -10,7 +10,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-#include "interp/command_table.h"
+#include "commands/command_table.h"
 #include "interp/text.h"
 #include "shell/editor/command_help.h"
 #include "shell/editor/script_highlighter.h"

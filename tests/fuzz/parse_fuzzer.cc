@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/command_table.h"
 #include "interp/compiled_line.h"
 #include "interp/expressions.h"
 #include "interp/machine.h"
@@ -77,8 +78,8 @@ struct FuzzMachines {
     system = std::make_unique<SameTempName>(console->host().system,
                                             config + "/BSQ0001.TMP");
     host = std::make_unique<Host>(WithSystem(console->host(), *system));
-    plain = std::make_unique<Machine>(*host, source);
-    compiled = std::make_unique<Machine>(*host, source);
+    plain = std::make_unique<Machine>(*host, source, Commands());
+    compiled = std::make_unique<Machine>(*host, source, Commands());
   }
   ~FuzzMachines() {
     plain.reset();
@@ -199,7 +200,7 @@ void SetVariables(Machine& machine, std::string_view seed) {
 }
 
 void Exercise(FuzzMachines& fuzz, std::string_view line) {
-  CompiledLine compiled_line(line);
+  CompiledLine compiled_line(line, Commands());
   for (int round = 0; round < 3; ++round) {
     const std::string_view seed = round == 1 ? line : std::string_view();
     SetVariables(*fuzz.plain, seed);

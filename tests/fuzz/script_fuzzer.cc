@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/command_table.h"
 #include "host/answer_queue.h"
 #include "host/dbus/bus_channel.h"
 #include "host/sim/sim_clipboard.h"
@@ -185,7 +186,7 @@ int RunFuzzedScript(std::string_view bytes) {
                              run.source)) {
     return 0;
   }
-  Machine machine(run.host, run.source);
+  Machine machine(run.host, run.source, Commands());
   machine.commandLine = "FUZZ.BSQ one two";
   RunScript(machine);
   if (machine.atoms.size() != 0) {

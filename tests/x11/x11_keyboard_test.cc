@@ -31,9 +31,9 @@ using testing::Output;
 using testing::Peer;
 using testing::WaitUntil;
 
-constexpr uint16_t kKeyOn = 38;
-constexpr uint16_t kKeyOff = 39;
-constexpr uint16_t kToggle = 40;
+constexpr LightVariant kKeyOn = LightVariant::kKeyOn;
+constexpr LightVariant kKeyOff = LightVariant::kKeyOff;
+constexpr LightVariant kToggle = LightVariant::kToggle;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,6 +1,8 @@
-// The command keywords in command-number order (row i is command i + 1) with
-// the handler that serves each.
-#include "interp/command_table.h"
+// The command keywords in command-number order (row i is command i + 1),
+// each with the handler that serves it and, where a handler serves several,
+// the variant that tells them apart. To add a command: a row here (at the
+// end, so no number moves) and its handler.
+#include "commands/command_table.h"
 
 #include <array>
 
@@ -16,6 +18,7 @@
 #include "commands/system/profile_commands.h"
 #include "commands/system/text_files.h"
 #include "commands/windows/commfilebox.h"
+#include "commands/windows/desktop_commands.h"
 #include "commands/windows/input_dialogs.h"
 #include "commands/windows/mdi_commands.h"
 #include "commands/windows/menu_commands.h"
@@ -35,27 +38,26 @@ namespace {
 // The parser takes the first row whose keyword matches, so the order also
 // decides between keywords that begin alike (DEL before DELETE needs the
 // space after the keyword to tell them apart).
-constexpr std::array<CommandEntry, kCommandCount> kCommands = {{
+constexpr auto kCommands = std::to_array<CommandEntry>({
     {"EXECUTE", ExecuteCommand},  // 1
-    {"SIZE", MoveSizeHandler},
-    {"MOVE", MoveSizeHandler},
-    {"MAXIMIZE", ShowCommandHandler},
-    {"WINDOW", ShowCommandHandler},
-    {"MINIMIZE", ShowCommandHandler},
-    {"CLOSE", ShowCommandHandler},
+    {"SIZE", MoveSizeHandler, MoveSizeVariant::kSize},
+    {"MOVE", MoveSizeHandler, MoveSizeVariant::kMove},
+    {"MAXIMIZE", ShowCommandHandler, ShowVariant::kMaximize},
+    {"WINDOW", ShowCommandHandler, ShowVariant::kWindow},
+    {"MINIMIZE", ShowCommandHandler, ShowVariant::kMinimize},
+    {"CLOSE", ShowCommandHandler, ShowVariant::kClose},
     {"SETDIRECTORY", ChangeDirectoryCommand},
     {"IF", IfCommand},
     {"GOTO", GotoCommand},
-    {"ALERT", MessageBoxCommand},  // 11
-    {"ASK", MessageBoxCommand},
-    {"QUERY", MessageBoxCommand},
-    {"MESSAGE", MessageBoxCommand},
+    {"ALERT", MessageBoxCommand, BoxVariant::kAlert},  // 11
+    {"ASK", MessageBoxCommand, BoxVariant::kAsk},
+    {"QUERY", MessageBoxCommand, BoxVariant::kQuery},
+    {"MESSAGE", MessageBoxCommand, BoxVariant::kMessage},
     {"SENDKEYS", SendKeysHandler},
     {"BEEP", BeepHandler},
     {"WAIT", WaitHandler},
-    {"ACTIVATE", ShowCommandHandler},
-    // The dispatcher ends the job after STOP whatever its handler returns.
-    {"STOP", MessageBoxCommand},
+    {"ACTIVATE", ShowCommandHandler, ShowVariant::kActivate},
+    {"STOP", StopCommand, BoxVariant::kStop},
     {"CALL", CallCommand},
     {"END", EndCommand},  // 21
     {"COPY", CopyCommand},
@@ -69,14 +71,14 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands = {{
     {"ALIGN", AlignCommand},
     {"SEND", SendKeysHandler},  // 31
     {"GETENTRY", GetEntryCommand},
-    {"HIDE", ShowCommandHandler},
-    {"UNHIDE", ShowCommandHandler},
+    {"HIDE", ShowCommandHandler, ShowVariant::kHide},
+    {"UNHIDE", ShowCommandHandler, ShowVariant::kUnhide},
     {"SETEXEC", Refused},
     {"GETEXEC", Refused},
     {"RUN", ExecuteCommand},
-    {"KEYON", LightHandler},
-    {"KEYOFF", LightHandler},
-    {"TOGGLE", LightHandler},
+    {"KEYON", LightHandler, LightVariant::kKeyOn},
+    {"KEYOFF", LightHandler, LightVariant::kKeyOff},
+    {"TOGGLE", LightHandler, LightVariant::kToggle},
     {"CHDIR", ChangeDirectoryCommand},  // 41
     {"CD", ChangeDirectoryCommand},
     {"GETKEY", GetKeyHandler},
@@ -107,11 +109,11 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands = {{
     {"TITLEFILL", TitleFillCommand},
     {"FILEFILL", FileFillCommand},
     {"COMMFILEBOX", CommFileBoxCommand},
-    {"CENTER", PlacementHandler},  // 71
-    {"LEFT", PlacementHandler},
-    {"RIGHT", PlacementHandler},
-    {"TOP", PlacementHandler},
-    {"BOTTOM", PlacementHandler},
+    {"CENTER", PlacementHandler, Placement::kCenter},  // 71
+    {"LEFT", PlacementHandler, Placement::kLeft},
+    {"RIGHT", PlacementHandler, Placement::kRight},
+    {"TOP", PlacementHandler, Placement::kTop},
+    {"BOTTOM", PlacementHandler, Placement::kBottom},
     {"ONERR", OnErrCommand},
     {"HANDLE", HandleCommand},
     {"RETRY", RetryCommand},
@@ -122,7 +124,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands = {{
     {"MOVECURSOR", Refused},
     {"SENDCOMMAND", Refused},
     {"DIALOGBOX", Refused},
-    {"RESTORE", ShowCommandHandler},
+    {"RESTORE", ShowCommandHandler, ShowVariant::kRestore},
     {"CHOOSEMENU", ChooseMenuHandler},
     {"CREATEWINDOW", CreateWindowCommand},
     {"DISPLAYBITMAP", DisplayBitmapCommand},
@@ -146,21 +148,21 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands = {{
     {"GETCONNECTION", GetConnectionCommand},
     {"MOUSE", MouseHandler},
     {"MDIACTIVATE", Refused},
-    {"MDIMAXIMIZE", MdiHandler},
+    {"MDIMAXIMIZE", MdiHandler, MdiVariant::kMaximize},
     {"MDIMINIMIZE", Refused},  // 111
-    {"MDIRESTORE", MdiHandler},
-    {"MDITILE", MdiHandler},
-    {"MDICASCADE", MdiHandler},
-    {"MDIALIGN", MdiHandler},
+    {"MDIRESTORE", MdiHandler, MdiVariant::kRestore},
+    {"MDITILE", MdiHandler, MdiVariant::kTile},
+    {"MDICASCADE", MdiHandler, MdiVariant::kCascade},
+    {"MDIALIGN", MdiHandler, MdiVariant::kAlign},
     {"MD", MakeDirectoryCommand},
     {"HOOKBREAK", Refused},
     {"RENAME", RenameCommand},
     {"DELETE", DeleteCommand},
     {"GETCHAR", GetCharHandler},
     {"FOCUSON", FocusOnHandler},  // 121
-}};
+});
 
-constexpr bool NumberIs(uint16_t command, std::string_view keyword) {
+constexpr bool NumberIs(int command, std::string_view keyword) {
   return kCommands[command - 1].keyword == keyword;
 }
 constexpr bool AllRowsFilled() {
@@ -170,16 +172,8 @@ constexpr bool AllRowsFilled() {
   return true;
 }
 static_assert(AllRowsFilled(), "a missing row would shift every number");
-static_assert(NumberIs(kCommandCount, "FOCUSON"));
-static_assert(NumberIs(cmd::kIf, "IF") && NumberIs(cmd::kStop, "STOP") &&
-              NumberIs(cmd::kEnd, "END") && NumberIs(cmd::kNext, "NEXT"));
-
-// Rows grouped by the first letter of their keyword, each group in table
-// order: group L is rows[start[L] .. start[L + 1]).
-struct LetterIndex {
-  std::array<uint8_t, kCommandCount> rows{};
-  std::array<uint8_t, 27> start{};
-};
+// The language's own commands keep their numbers; new ones go after them.
+static_assert(NumberIs(121, "FOCUSON"));
 
 constexpr bool EveryKeywordBeginsWithACapital() {
   for (const CommandEntry& entry : kCommands) {
@@ -188,24 +182,9 @@ constexpr bool EveryKeywordBeginsWithACapital() {
   return true;
 }
 static_assert(EveryKeywordBeginsWithACapital());
+static_assert(kCommands.size() <= CommandSet::kMaxRows);
 
-constexpr LetterIndex BuildLetterIndex() {
-  LetterIndex index;
-  size_t next = 0;
-  for (int letter = 0; letter < 26; ++letter) {
-    index.start[letter] = static_cast<uint8_t>(next);
-    for (size_t row = 0; row < kCommands.size(); ++row) {
-      if (kCommands[row].keyword[0] == 'A' + letter) {
-        index.rows[next++] = static_cast<uint8_t>(row);
-      }
-    }
-  }
-  index.start[26] = static_cast<uint8_t>(next);
-  return index;
-}
-
-constexpr LetterIndex kByLetter = BuildLetterIndex();
-static_assert(kByLetter.start[26] == kCommandCount);
+constexpr CommandSet kCommandSet(kCommands);
 
 }  // namespace
 
@@ -213,11 +192,15 @@ std::span<const CommandEntry> CommandTable() {
   return kCommands;
 }
 
-std::span<const uint8_t> CommandRowsBeginningWith(char c) {
-  const int letter = (c | 0x20) - 'a';
-  if (letter < 0 || letter >= 26) return {};
-  const auto begin = kByLetter.rows.begin();
-  return {begin + kByLetter.start[letter], begin + kByLetter.start[letter + 1]};
+const CommandSet& Commands() {
+  return kCommandSet;
+}
+
+int CommandNumber(std::string_view keyword) {
+  for (size_t i = 0; i < kCommands.size(); ++i) {
+    if (kCommands[i].keyword == keyword) return static_cast<int>(i) + 1;
+  }
+  return 0;
 }
 
 }  // namespace brisquel
