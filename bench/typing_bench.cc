@@ -37,7 +37,7 @@
 #include "host/x11/x11_desktop.h"
 #include "host/x11/x11_key_codes.h"
 #include "host/x11/x11_keyboard.h"
-#include "interp/utf8_codec.h"
+#include "base/utf8_codec.h"
 #include "tests/x11/x11_test_support.h"
 
 // Last: Xlib's macros would break the headers above.

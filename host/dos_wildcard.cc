@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/file_system.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

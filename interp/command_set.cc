@@ -3,7 +3,7 @@
 
 #include "interp/line_chars.h"
 #include "interp/scanner.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

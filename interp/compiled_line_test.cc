@@ -11,8 +11,8 @@
 #include "interp/expressions.h"
 #include "interp/parser.h"
 #include "interp/runner.h"
-#include "interp/runner_test_support.h"
-#include "tests/test_host.h"
+#include "tests/support/runner_test_support.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {

@@ -6,7 +6,7 @@
 #include "interp/parser.h"
 #include "interp/script_source.h"
 #include "interp/statement.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

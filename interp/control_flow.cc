@@ -8,7 +8,7 @@
 #include "interp/machine.h"
 #include "interp/parser.h"
 #include "interp/runner.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -13,7 +13,7 @@
 #include "interp/scanner.h"
 #include "interp/statement.h"
 #include "interp/string_keywords.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -7,7 +7,7 @@
 
 #include "interp/line_chars.h"
 #include "interp/machine.h"
-#include "interp/text.h"
+#include "base/text.h"
 #include "interp/window_lookup.h"
 
 namespace brisquel {

@@ -12,7 +12,7 @@
 #include "interp/line_chars.h"
 #include "interp/machine.h"
 #include "interp/scanner.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -8,7 +8,7 @@
 #include "commands/command_table.h"
 #include "interp/result_code.h"
 #include "interp/statement.h"
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {

@@ -9,7 +9,7 @@
 #include "interp/dispatch.h"
 #include "interp/machine.h"
 #include "interp/parser.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -11,7 +11,7 @@
 #include "interp/line_chars.h"
 #include "interp/machine.h"
 #include "interp/result_code.h"
-#include "interp/text.h"
+#include "base/text.h"
 #include "interp/window_lookup.h"
 
 namespace brisquel {

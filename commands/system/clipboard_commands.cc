@@ -5,7 +5,7 @@
 
 #include "host/clipboard.h"
 #include "interp/machine.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

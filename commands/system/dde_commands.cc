@@ -6,7 +6,7 @@
 
 #include "host/app_channel.h"
 #include "interp/machine.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "commands/system/file_test_machine.h"
+#include "tests/support/file_test_machine.h"
 
 namespace brisquel {
 namespace {

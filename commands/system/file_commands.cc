@@ -8,7 +8,7 @@
 #include "commands/system/target_name.h"
 #include "host/file_system.h"
 #include "interp/machine.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

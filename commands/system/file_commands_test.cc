@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/system/file_test_machine.h"
+#include "tests/support/file_test_machine.h"
 
 namespace brisquel {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "interp/machine.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -6,7 +6,7 @@
 
 #include "commands/system/key_names.h"
 #include "interp/machine.h"
-#include "interp/utf8_codec.h"
+#include "base/utf8_codec.h"
 
 namespace brisquel {
 

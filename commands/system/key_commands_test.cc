@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "host/sim/sim_keyboard.h"
-#include "host/sim/sim_test_harness.h"
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/sim_test_harness.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {

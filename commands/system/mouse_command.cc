@@ -11,7 +11,7 @@
 
 #include "host/mouse.h"
 #include "interp/machine.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -5,7 +5,7 @@
 
 #include "host/network_drives.h"
 #include "interp/machine.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

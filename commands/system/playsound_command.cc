@@ -8,7 +8,7 @@
 
 #include "host/sound_library.h"
 #include "interp/machine.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -7,7 +7,7 @@
 #include "host/file_system.h"
 #include "host/text_file.h"
 #include "interp/machine.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -5,7 +5,7 @@
 
 #include "commands/windows/file_dialog_routine.h"
 #include "interp/machine.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 namespace {

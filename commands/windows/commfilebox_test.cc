@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "commands/windows/file_dialog_routine.h"
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {

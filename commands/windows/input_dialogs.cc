@@ -8,7 +8,7 @@
 
 #include "host/dialogs.h"
 #include "interp/machine.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -6,7 +6,7 @@
 
 #include "host/desktop.h"
 #include "interp/machine.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "interp/machine.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

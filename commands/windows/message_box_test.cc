@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "host/program_loader.h"
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 #include "interp/machine.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

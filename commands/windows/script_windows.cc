@@ -12,7 +12,7 @@
 #include "host/desktop.h"
 #include "host/file_system.h"
 #include "interp/machine.h"
-#include "interp/text.h"
+#include "base/text.h"
 #include "interp/window_lookup.h"
 
 namespace brisquel {

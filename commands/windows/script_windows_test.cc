@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/test_bitmaps.h"
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/test_bitmaps.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {

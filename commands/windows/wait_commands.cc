@@ -10,7 +10,7 @@
 #include "host/desktop.h"
 #include "host/dialogs.h"
 #include "interp/machine.h"
-#include "interp/text.h"
+#include "base/text.h"
 #include "interp/window_lookup.h"
 
 namespace brisquel {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "commands/windows/wait_loop.h"
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {

@@ -12,8 +12,8 @@
 #include "host/posix/posix_program_loader.h"
 #include "interp/parser.h"
 #include "interp/expressions.h"
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/dbus/typed_text.h"
-#include "host/sim/sim_trace_text.h"
-#include "interp/text.h"
+#include "host/trace_records.h"
+#include "base/text.h"
 
 namespace brisquel {
 namespace {

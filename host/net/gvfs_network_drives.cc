@@ -8,7 +8,7 @@
 #include "host/net/gio_call.h"
 #include "host/net/gvfs_mounts.h"
 #include "host/net/network_paths.h"
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 
 namespace brisquel {
 

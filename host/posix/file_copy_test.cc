@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "host/file_system.h"
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "host/posix/file_descriptor.h"
-#include "host/posix/other_user.h"
-#include "host/posix/scratch_directory.h"
+#include "tests/support/other_user.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

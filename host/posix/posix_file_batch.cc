@@ -12,7 +12,7 @@
 #include "host/posix/find_files.h"
 #include "host/posix/posix_error.h"
 #include "host/posix/posix_file_system.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -13,7 +13,7 @@
 #include "host/posix/file_copy.h"
 #include "host/posix/file_descriptor.h"
 #include "host/posix/posix_error.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "host/posix/dos_paths.h"
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "host/posix/ini_document.h"
 #include "host/posix/locked_file.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

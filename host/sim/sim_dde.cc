@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "host/dbus/typed_text.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

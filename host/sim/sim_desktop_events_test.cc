@@ -3,8 +3,8 @@
 #include <string>
 
 #include "host/sim/sim_desktop.h"
-#include "host/sim/sim_test_harness.h"
-#include "host/test_bitmaps.h"
+#include "tests/support/sim_test_harness.h"
+#include "tests/support/test_bitmaps.h"
 
 namespace brisquel {
 namespace {

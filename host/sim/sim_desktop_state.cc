@@ -3,7 +3,7 @@
 #include <set>
 
 #include "host/sim/sim_desktop.h"
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 
 namespace brisquel {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/sim/sim_test_harness.h"
+#include "tests/support/sim_test_harness.h"
 
 namespace brisquel {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "host/sim/sim_clock.h"
 #include "host/sim/sim_fixture_reader.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 namespace {

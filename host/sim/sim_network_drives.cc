@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 
 namespace brisquel {
 

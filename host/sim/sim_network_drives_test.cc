@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/posix/network_drive_map.h"
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "host/sim/sim_fixture.h"
 
 namespace brisquel {

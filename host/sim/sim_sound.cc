@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "host/sim/sim_trace_text.h"
-#include "interp/text.h"
+#include "host/trace_records.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "host/terminal/error_dialog.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "host/dialogs.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 #include "host/x11/x11_properties.h"
 #include "host/x11/x11_script_windows.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/x11/latin1.h"
-#include "interp/utf8_codec.h"
+#include "base/utf8_codec.h"
 
 namespace brisquel {
 namespace {

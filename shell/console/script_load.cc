@@ -4,7 +4,7 @@
 #include "host/dialogs.h"
 #include "host/file_system.h"
 #include "interp/script_source.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 namespace {

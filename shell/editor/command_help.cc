@@ -6,7 +6,7 @@
 #include "commands/command_table.h"
 #include "interp/numeric_keywords.h"
 #include "interp/string_keywords.h"
-#include "interp/text.h"
+#include "base/text.h"
 #include "shell/editor/insert_templates.h"
 #include "shell/editor/pictures.h"
 

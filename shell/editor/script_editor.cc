@@ -13,7 +13,7 @@
 #include <QToolTip>
 
 #include "commands/command_table.h"
-#include "interp/text.h"
+#include "base/text.h"
 #include "shell/editor/command_help.h"
 #include "shell/editor/script_highlighter.h"
 #include "shell/editor/script_structure.h"

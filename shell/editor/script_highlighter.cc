@@ -3,7 +3,7 @@
 #include <QFont>
 
 #include "interp/statement.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

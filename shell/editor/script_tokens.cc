@@ -8,7 +8,7 @@
 #include "commands/command_table.h"
 #include "interp/numeric_keywords.h"
 #include "interp/string_keywords.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 namespace {

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
+
 extern char** environ;
 
 namespace brisquel {
@@ -72,9 +74,8 @@ class A11yScriptsTest : public ::testing::Test {
     if (getenv("DISPLAY") == nullptr) {
       GTEST_SKIP() << "needs the desktop of tests/a11y/run-with-a11y-bus.sh";
     }
-    char pattern[] = "/tmp/brisquel-a11y-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(scratch_.path().empty());
+    dir_ = scratch_.path().string();
     log_ = dir_ + "/app.log";
   }
 
@@ -85,10 +86,6 @@ class A11yScriptsTest : public ::testing::Test {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       }
       kill(static_cast<pid_t>(pid), SIGKILL);
-    }
-    if (!dir_.empty()) {
-      std::string command = "rm -rf '" + dir_ + "'";
-      if (system(command.c_str()) != 0) ADD_FAILURE() << command;
     }
   }
 
@@ -182,6 +179,7 @@ class A11yScriptsTest : public ::testing::Test {
             "Wait Until \"" + title + "\" Opens", "Activate \"" + title + "\""};
   }
 
+  testing::ScratchDirectory scratch_;
   std::string dir_;
   std::string log_;
   int runs_ = 0;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

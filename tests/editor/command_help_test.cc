@@ -6,7 +6,7 @@
 #include <set>
 
 #include "commands/command_table.h"
-#include "interp/text.h"
+#include "base/text.h"
 #include "tests/editor/editor_test_registry.h"
 
 namespace brisquel {

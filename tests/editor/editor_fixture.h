@@ -12,7 +12,7 @@
 #include "commands/command_table.h"
 #include "shell/editor/editor_window.h"
 #include "shell/editor/script_editor.h"
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel::testing {
 

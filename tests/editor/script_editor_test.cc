@@ -11,7 +11,7 @@
 #include <QTextLayout>
 
 #include "commands/command_table.h"
-#include "interp/text.h"
+#include "base/text.h"
 #include "shell/editor/command_help.h"
 #include "shell/editor/script_highlighter.h"
 #include "tests/editor/editor_test_registry.h"

@@ -20,9 +20,10 @@
 #include "interp/machine.h"
 #include "interp/parser.h"
 #include "interp/script_source.h"
-#include "interp/text.h"
+#include "base/text.h"
 #include "shell/console/host_factory.h"
 #include "shell/console/script_load.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {
@@ -61,11 +62,8 @@ Host WithSystem(Host& base, SystemInfo& system) {
 // input would drown the parser's work.
 struct FuzzMachines {
   FuzzMachines() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "brisquel-fuzz-XXXXXX")
-            .string();
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    config = pattern;
+    if (scratch.path().empty()) abort();
+    config = scratch.path().string();
     ConsoleHostOptions options;
     options.err = &null;
     options.config_directory = config;
@@ -90,6 +88,7 @@ struct FuzzMachines {
     std::filesystem::remove_all(config, ignored);
   }
 
+  testing::ScratchDirectory scratch;
   std::string config;
   NullBuffer null_buffer;
   std::ostream null{&null_buffer};

@@ -20,12 +20,12 @@
 #include "host/sim/sim_clipboard.h"
 #include "host/sim/sim_fixture.h"
 #include "host/sim/sim_host.h"
-#include "host/test_bitmaps.h"
+#include "tests/support/test_bitmaps.h"
 #include "interp/machine.h"
 #include "interp/runner.h"
 #include "interp/script_source.h"
 #include "shell/console/script_load.h"
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {

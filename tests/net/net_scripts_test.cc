@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/net/net_test_support.h"
 
 namespace brisquel {

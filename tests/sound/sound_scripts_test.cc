@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/sound/sound_test_support.h"
 
 namespace brisquel {

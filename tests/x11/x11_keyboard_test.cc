@@ -19,6 +19,7 @@
 #include "host/x11/x11_break_key.h"
 #include "host/x11/x11_connection.h"
 #include "host/x11/x11_desktop.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/x11/x11_test_support.h"
 
 // Last: Xlib's macros (None, Bool, ...) would break the headers above.
@@ -63,14 +64,10 @@ class X11KeyboardTest : public ::testing::Test {
     ASSERT_TRUE(connection_) << error;
     desktop_ = std::make_unique<X11Desktop>(*connection_);
     keyboard_ = std::make_unique<X11Keyboard>(*connection_);
-    file_ = std::filesystem::temp_directory_path() /
-            ("brisquel-keys-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove(file_);
+    file_ = scratch_.path() / "keys";
   }
   void TearDown() override {
     keyboard_.reset();
-    if (!file_.empty()) std::filesystem::remove(file_);
   }
 
   // An xterm running `cat > FILE`, focused; FILE exists once cat runs.
@@ -102,6 +99,7 @@ class X11KeyboardTest : public ::testing::Test {
   std::unique_ptr<X11Connection> connection_;
   std::unique_ptr<X11Desktop> desktop_;
   std::unique_ptr<X11Keyboard> keyboard_;
+  testing::ScratchDirectory scratch_;
   std::filesystem::path file_;
 };
 

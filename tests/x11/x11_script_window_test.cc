@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_bitmaps.h"
+#include "tests/support/test_bitmaps.h"
 #include "host/x11/x11_connection.h"
 #include "host/x11/x11_desktop.h"
 #include "interp/window_lookup.h"

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "interp/text.h"
-#include "interp/utf8_codec.h"
+#include "base/text.h"
+#include "base/utf8_codec.h"
 
 namespace brisquel {
 

@@ -1,7 +1,7 @@
 // Expected dialogs and variable reads shared by the runner, dispatcher,
 // control-flow and error-trap tests.
-#ifndef BRISQUEL_INTERP_RUNNER_TEST_SUPPORT_H_
-#define BRISQUEL_INTERP_RUNNER_TEST_SUPPORT_H_
+#ifndef BRISQUEL_TESTS_SUPPORT_RUNNER_TEST_SUPPORT_H_
+#define BRISQUEL_TESTS_SUPPORT_RUNNER_TEST_SUPPORT_H_
 
 #include <ostream>
 #include <string>
@@ -9,7 +9,7 @@
 
 #include "host/dialogs.h"
 #include "interp/statement.h"
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel::testing {
 
@@ -67,4 +67,4 @@ inline std::vector<int32_t> LongArray(TestMachine& t, int count) {
 
 }  // namespace brisquel::testing
 
-#endif  // BRISQUEL_INTERP_RUNNER_TEST_SUPPORT_H_
+#endif  // BRISQUEL_TESTS_SUPPORT_RUNNER_TEST_SUPPORT_H_

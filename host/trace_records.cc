@@ -1,4 +1,4 @@
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 
 namespace brisquel {
 

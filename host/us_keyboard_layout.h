@@ -1,8 +1,8 @@
-// The US PC keyboard that the built-in desktop models: which key sits at
-// which scan code, what it means (its virtual-key code), what it types and
-// what it is called.
-#ifndef BRISQUEL_HOST_SIM_US_KEYBOARD_LAYOUT_H_
-#define BRISQUEL_HOST_SIM_US_KEYBOARD_LAYOUT_H_
+// The US PC keyboard that the built-in desktop models and the X11 keyboard
+// also consults: which key sits at which scan code, what it means (its
+// virtual-key code), what it types and what it is called.
+#ifndef BRISQUEL_HOST_US_KEYBOARD_LAYOUT_H_
+#define BRISQUEL_HOST_US_KEYBOARD_LAYOUT_H_
 
 #include <cstdint>
 #include <string>
@@ -31,4 +31,4 @@ bool FindUsKeyByName(std::string_view name, bool num_lock, NamedKey* key);
 
 }  // namespace brisquel
 
-#endif  // BRISQUEL_HOST_SIM_US_KEYBOARD_LAYOUT_H_
+#endif  // BRISQUEL_HOST_US_KEYBOARD_LAYOUT_H_

@@ -1,8 +1,8 @@
-#include "host/sim/us_keyboard_layout.h"
+#include "host/us_keyboard_layout.h"
 
 #include <array>
 
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -1,6 +1,6 @@
 // Decoding and encoding single UTF-8 characters, for the text helpers.
-#ifndef BRISQUEL_INTERP_UTF8_CODEC_H_
-#define BRISQUEL_INTERP_UTF8_CODEC_H_
+#ifndef BRISQUEL_BASE_UTF8_CODEC_H_
+#define BRISQUEL_BASE_UTF8_CODEC_H_
 
 #include <cstddef>
 #include <string>
@@ -23,4 +23,4 @@ void AppendUtf8(char32_t code_point, std::string* out);
 
 }  // namespace brisquel
 
-#endif  // BRISQUEL_INTERP_UTF8_CODEC_H_
+#endif  // BRISQUEL_BASE_UTF8_CODEC_H_

@@ -1,6 +1,6 @@
 // A built-in desktop over a fixture text, for the tests of host/sim.
-#ifndef BRISQUEL_HOST_SIM_SIM_TEST_HARNESS_H_
-#define BRISQUEL_HOST_SIM_SIM_TEST_HARNESS_H_
+#ifndef BRISQUEL_TESTS_SUPPORT_SIM_TEST_HARNESS_H_
+#define BRISQUEL_TESTS_SUPPORT_SIM_TEST_HARNESS_H_
 
 #include <gtest/gtest.h>
 
@@ -53,4 +53,4 @@ class DesktopHarness : public ::testing::Test {
 
 }  // namespace brisquel::sim_testing
 
-#endif  // BRISQUEL_HOST_SIM_SIM_TEST_HARNESS_H_
+#endif  // BRISQUEL_TESTS_SUPPORT_SIM_TEST_HARNESS_H_

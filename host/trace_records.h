@@ -1,6 +1,7 @@
-// How the built-in host writes values into trace records.
-#ifndef BRISQUEL_HOST_SIM_SIM_TRACE_TEXT_H_
-#define BRISQUEL_HOST_SIM_SIM_TRACE_TEXT_H_
+// How values are written into trace records, by every backend alike, so
+// that the records of the built-in desktop and a real one read the same.
+#ifndef BRISQUEL_HOST_TRACE_RECORDS_H_
+#define BRISQUEL_HOST_TRACE_RECORDS_H_
 
 #include <string>
 #include <string_view>
@@ -17,4 +18,4 @@ std::string RectForTrace(const Rect& rect);
 
 }  // namespace brisquel
 
-#endif  // BRISQUEL_HOST_SIM_SIM_TRACE_TEXT_H_
+#endif  // BRISQUEL_HOST_TRACE_RECORDS_H_

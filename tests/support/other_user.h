@@ -1,8 +1,8 @@
 // For tests of permissions: root passes every permission check, so what a
 // user may not do is tried in a child process that has become the
 // unprivileged user "nobody".
-#ifndef BRISQUEL_HOST_POSIX_OTHER_USER_H_
-#define BRISQUEL_HOST_POSIX_OTHER_USER_H_
+#ifndef BRISQUEL_TESTS_SUPPORT_OTHER_USER_H_
+#define BRISQUEL_TESTS_SUPPORT_OTHER_USER_H_
 
 #include <grp.h>
 #include <sys/wait.h>
@@ -44,4 +44,4 @@ inline std::optional<bool> AsNobody(const std::function<bool()>& action) {
 
 }  // namespace brisquel::testing
 
-#endif  // BRISQUEL_HOST_POSIX_OTHER_USER_H_
+#endif  // BRISQUEL_TESTS_SUPPORT_OTHER_USER_H_

@@ -1,8 +1,8 @@
 // In-memory host services for unit tests: every dialog is recorded and
 // answered from a queue, the clock is fixed, the desktop holds only the
 // program's main window unless a test adds windows.
-#ifndef BRISQUEL_TESTS_TEST_HOST_H_
-#define BRISQUEL_TESTS_TEST_HOST_H_
+#ifndef BRISQUEL_TESTS_SUPPORT_TEST_HOST_H_
+#define BRISQUEL_TESTS_SUPPORT_TEST_HOST_H_
 
 #include <cstdint>
 #include <deque>
@@ -18,7 +18,7 @@
 #include "host/sim/sim_clipboard.h"
 #include "host/sim/sim_mouse.h"
 #include "interp/machine.h"
-#include "tests/statement_builder.h"
+#include "tests/support/statement_builder.h"
 
 namespace brisquel::testing {
 
@@ -397,4 +397,4 @@ struct TestMachine {
 
 }  // namespace brisquel::testing
 
-#endif  // BRISQUEL_TESTS_TEST_HOST_H_
+#endif  // BRISQUEL_TESTS_SUPPORT_TEST_HOST_H_

@@ -1,7 +1,7 @@
 // Test helper: builds the Statement the parser would hand a handler, without
 // going through the parser, so handler tests fail only for handler faults.
-#ifndef BRISQUEL_TESTS_STATEMENT_BUILDER_H_
-#define BRISQUEL_TESTS_STATEMENT_BUILDER_H_
+#ifndef BRISQUEL_TESTS_SUPPORT_STATEMENT_BUILDER_H_
+#define BRISQUEL_TESTS_SUPPORT_STATEMENT_BUILDER_H_
 
 #include <cstdint>
 #include <cstdlib>
@@ -84,4 +84,4 @@ inline Statement MakeStatement(Machine& machine, std::string_view keyword,
 
 }  // namespace brisquel::testing
 
-#endif  // BRISQUEL_TESTS_STATEMENT_BUILDER_H_
+#endif  // BRISQUEL_TESTS_SUPPORT_STATEMENT_BUILDER_H_

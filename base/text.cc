@@ -1,11 +1,11 @@
 // UTF-8 helpers: decoding, cutting on character boundaries, counting, and
 // reading Windows-1252.
-#include "interp/text.h"
+#include "base/text.h"
 
 #include <array>
 #include <cstdint>
 
-#include "interp/utf8_codec.h"
+#include "base/utf8_codec.h"
 
 namespace brisquel {
 

@@ -1,7 +1,7 @@
 // For tests that watch the real binary while it runs: start it without a
 // shell, read its memory use, end it.
-#ifndef BRISQUEL_TESTS_CHILD_PROCESS_H_
-#define BRISQUEL_TESTS_CHILD_PROCESS_H_
+#ifndef BRISQUEL_TESTS_SUPPORT_CHILD_PROCESS_H_
+#define BRISQUEL_TESTS_SUPPORT_CHILD_PROCESS_H_
 
 #include <fcntl.h>
 #include <signal.h>
@@ -93,4 +93,4 @@ class ChildProcess {
 
 }  // namespace brisquel::testing
 
-#endif  // BRISQUEL_TESTS_CHILD_PROCESS_H_
+#endif  // BRISQUEL_TESTS_SUPPORT_CHILD_PROCESS_H_

@@ -1,8 +1,8 @@
 // Test helper: a Machine whose file layer is the real Linux one, over drives
 // C: and D: rooted in a scratch directory (C: current, at its root), with the
 // in-memory fakes for everything else.
-#ifndef BRISQUEL_COMMANDS_SYSTEM_FILE_TEST_MACHINE_H_
-#define BRISQUEL_COMMANDS_SYSTEM_FILE_TEST_MACHINE_H_
+#ifndef BRISQUEL_TESTS_SUPPORT_FILE_TEST_MACHINE_H_
+#define BRISQUEL_TESTS_SUPPORT_FILE_TEST_MACHINE_H_
 
 #include <sys/xattr.h>
 
@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "host/posix/posix_file_system.h"
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "commands/command_table.h"
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel::testing {
 
@@ -82,4 +82,4 @@ class FileTestMachine {
 
 }  // namespace brisquel::testing
 
-#endif  // BRISQUEL_COMMANDS_SYSTEM_FILE_TEST_MACHINE_H_
+#endif  // BRISQUEL_TESTS_SUPPORT_FILE_TEST_MACHINE_H_

@@ -8,8 +8,8 @@
 //   keyboard input off|on
 //   keyboard lights caps=on num=off scroll=off
 //   mouse move +60,+40 at 100,100 | mouse left down at 100,100
-#ifndef BRISQUEL_HOST_SIM_SIM_TRACE_INPUT_H_
-#define BRISQUEL_HOST_SIM_SIM_TRACE_INPUT_H_
+#ifndef BRISQUEL_HOST_INPUT_RECORDS_H_
+#define BRISQUEL_HOST_INPUT_RECORDS_H_
 
 #include <cstdint>
 #include <string>
@@ -40,4 +40,4 @@ std::string MouseEventForTrace(uint16_t flags, int16_t dx, int16_t dy,
 
 }  // namespace brisquel
 
-#endif  // BRISQUEL_HOST_SIM_SIM_TRACE_INPUT_H_
+#endif  // BRISQUEL_HOST_INPUT_RECORDS_H_

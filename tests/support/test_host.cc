@@ -1,11 +1,11 @@
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 #include <algorithm>
 
 #include "host/dos_wildcard.h"
 #include "interp/parser.h"
 #include "interp/runner.h"
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel::testing {
 

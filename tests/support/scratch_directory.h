@@ -1,8 +1,8 @@
 // For tests: a fresh directory under the temporary directory, removed with
 // everything in it when the object goes; an environment variable set for one
 // scope; whole-file reads and writes.
-#ifndef BRISQUEL_HOST_POSIX_SCRATCH_DIRECTORY_H_
-#define BRISQUEL_HOST_POSIX_SCRATCH_DIRECTORY_H_
+#ifndef BRISQUEL_TESTS_SUPPORT_SCRATCH_DIRECTORY_H_
+#define BRISQUEL_TESTS_SUPPORT_SCRATCH_DIRECTORY_H_
 
 #include <stdlib.h>
 
@@ -76,4 +76,4 @@ inline std::string ReadFile(const std::string& path) {
 
 }  // namespace brisquel::testing
 
-#endif  // BRISQUEL_HOST_POSIX_SCRATCH_DIRECTORY_H_
+#endif  // BRISQUEL_TESTS_SUPPORT_SCRATCH_DIRECTORY_H_

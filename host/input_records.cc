@@ -1,12 +1,12 @@
-#include "host/sim/sim_trace_input.h"
+#include "host/input_records.h"
 
 #include <array>
 #include <cstdio>
 #include <string_view>
 
-#include "host/sim/sim_trace_text.h"
-#include "host/sim/us_keyboard_layout.h"
-#include "interp/utf8_codec.h"
+#include "host/trace_records.h"
+#include "host/us_keyboard_layout.h"
+#include "base/utf8_codec.h"
 
 namespace brisquel {
 namespace {

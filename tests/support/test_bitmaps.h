@@ -1,6 +1,6 @@
 // Test helper: small BMP files built as bytes, and the means to break them.
-#ifndef BRISQUEL_HOST_TEST_BITMAPS_H_
-#define BRISQUEL_HOST_TEST_BITMAPS_H_
+#ifndef BRISQUEL_TESTS_SUPPORT_TEST_BITMAPS_H_
+#define BRISQUEL_TESTS_SUPPORT_TEST_BITMAPS_H_
 
 #include <cstdint>
 #include <string>
@@ -72,4 +72,4 @@ inline std::string MakeBmp(const BmpSpec& spec) {
 
 }  // namespace brisquel::testing
 
-#endif  // BRISQUEL_HOST_TEST_BITMAPS_H_
+#endif  // BRISQUEL_TESTS_SUPPORT_TEST_BITMAPS_H_

@@ -1,7 +1,7 @@
 // UTF-8 helpers. Texts are UTF-8 inside; every limit counts bytes and never
 // leaves a broken character behind.
-#ifndef BRISQUEL_INTERP_TEXT_H_
-#define BRISQUEL_INTERP_TEXT_H_
+#ifndef BRISQUEL_BASE_TEXT_H_
+#define BRISQUEL_BASE_TEXT_H_
 
 #include <cstddef>
 #include <string>
@@ -40,4 +40,4 @@ std::string FoldCaseKey(std::string_view text);
 
 }  // namespace brisquel
 
-#endif  // BRISQUEL_INTERP_TEXT_H_
+#endif  // BRISQUEL_BASE_TEXT_H_
