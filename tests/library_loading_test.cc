@@ -81,5 +81,18 @@ TEST(LibraryLoadingTest, TheSoundLibraryIsLoadedAtTheFirstPlaySound) {
   }
 }
 
+// The editor, Qt's dialogs and the X11 desktop belong to the display
+// program; a headless run starts without any of their libraries.
+TEST(LibraryLoadingTest, AHeadlessRunMapsNoLibraryOfQtGlOrX11) {
+  const std::string report = LoadedLibraries("Beep 1\r\n");
+  ASSERT_NE(report.find("libc.so"), std::string::npos) << "no loader report";
+  for (const char* library :
+       {"libQt", "libGL", "libEGL", "libX11", "libxcb", "libXft",
+        "libfontconfig", "libatspi", "libdbus-1"}) {
+    EXPECT_EQ(report.find(library), std::string::npos) << library << " in\n"
+                                                        << report;
+  }
+}
+
 }  // namespace
 }  // namespace brisquel

@@ -67,6 +67,7 @@ int RunOneScript(const CommandLineOptions& options,
   host_options.break_on_sigint = environment.break_on_sigint;
   host_options.x11 =
       ChooseDesktop(options, environment.display) == DesktopKind::kX11;
+  host_options.x11_services = environment.x11_services;
   host_options.strict = options.strict;
   host_options.wait_limit = options.wait_limit;
   // Declared before the host, whose dialogs read it, so that it outlives
@@ -102,6 +103,21 @@ int RunOneScript(const CommandLineOptions& options,
 }
 
 }  // namespace
+
+bool WantsWindows(const CommandLineOptions& options, bool display) {
+  return display && !options.help && !options.version && !options.headless &&
+         options.desktop != DesktopKind::kX11 && !options.strict &&
+         options.wait_limit == 0;
+}
+
+bool NeedsTheDisplay(std::span<const std::string> args, bool display) {
+  CommandLineOptions options;
+  std::string error;
+  if (!ParseCommandLine(args, &options, &error)) return false;
+  if (options.help || options.version) return false;
+  return WantsWindows(options, display) ||
+         ChooseDesktop(options, display) == DesktopKind::kX11;
+}
 
 int RunConsole(std::span<const std::string> args,
                const ConsoleEnvironment& environment) {

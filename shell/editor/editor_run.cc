@@ -108,13 +108,11 @@ bool EditorBreakKey::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-EditorRun::EditorRun(Host& base, DialogService& dialogs, ScriptSource& script)
+EditorRun::EditorRun(Host& host, JobWatchDialogs& dialogs,
+                     EditorBreakKey& break_key, ScriptSource& script)
     : dialogs_(dialogs),
-      break_key_(base.break_key),
-      host_{dialogs_,      break_key_,    base.clock,     base.desktop,
-            base.profiles, base.system,   base.files,     base.keyboard,
-            base.trace,    base.programs, base.clipboard, base.mouse,
-            base.sound,    base.channel,  base.network},
+      break_key_(break_key),
+      host_(host),
       machine_(host_, script, Commands()) {}
 
 JobReport EditorRun::Run() {

@@ -15,13 +15,21 @@ namespace {
 
 using testing::EditorFixture;
 
-// An editor whose Run runs real jobs on the test machine's services.
+// An editor whose Run runs real jobs on the test machine's services, with
+// the editor's dialogs and Break key over the test machine's, as the host
+// of a real run has them.
 struct RunFixture : EditorFixture {
   RunFixture() {
     window.SetRunHandler([this] { return run.Run(); });
     window.SetStopHandler([this] { run.break_key().Press(); });
   }
-  EditorRun run{test.host, test.dialogs, window};
+  JobWatchDialogs dialogs{test.dialogs};
+  EditorBreakKey break_key{test.break_key};
+  Host host{dialogs,        break_key,          test.clock,    test.desktop,
+            test.profiles,  test.system,        *test.file_layer,
+            test.keyboard,  test.trace,         test.programs, test.clipboard,
+            test.mouse,     test.sound,         test.channel,  test.network};
+  EditorRun run{host, dialogs, break_key, window};
 };
 
 class EditorRunTest : public QObject {
