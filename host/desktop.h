@@ -1,5 +1,11 @@
-// The desktop's top-level windows, as the window commands and keywords need
-// them. Handles are 16-bit, 0 = none, never reused within a run.
+// The desktop's windows, as the window commands and keywords need them:
+// the window tree, show states and activation, menus, MDI clients, the
+// session. Handles are 16-bit, 0 = none, never reused within a run. Called
+// on the runner's thread only. Where a desktop cannot do a thing, the call
+// answers false (or 0, or empty) and changes nothing: a window it cannot
+// move, a menu it cannot read, a session it may not end.
+// The windows scripts make are in host/script_windows.h, flashing and the
+// beep in host/attention.h.
 #ifndef BRISQUEL_HOST_DESKTOP_H_
 #define BRISQUEL_HOST_DESKTOP_H_
 
@@ -54,13 +60,6 @@ enum class MdiMessage : int {
   kTile = 0x0226,
   kCascade = 0x0227,
   kIconArrange = 0x0228,
-};
-
-struct Rgb {
-  uint8_t red = 0;
-  uint8_t green = 0;
-  uint8_t blue = 0;
-  bool operator==(const Rgb&) const = default;
 };
 
 class Desktop {
@@ -128,29 +127,6 @@ class Desktop {
   // kMaximize and kRestore act on and 0 for the others.
   virtual bool PostMdiMessage(WindowHandle client, MdiMessage message,
                               WindowHandle child) = 0;
-
-  // Inverts the title bar (true) or restores it (false).
-  virtual bool FlashWindow(WindowHandle window, bool invert) = 0;
-  // The system beep; `type` is a message-box icon value, 0 for the default.
-  virtual void MessageBeep(int type) = 0;
-
-  // Script windows: a top-level "UserWindow" of class "VantrelBClass",
-  // without caption or menu, at the inclusive screen rectangle `rect`,
-  // owned by `owner` (0 for none) and destroyed with it. It is created
-  // hidden; show it with ShowWindow. Returns 0 when it cannot be created.
-  virtual WindowHandle CreateScriptWindow(const Rect& rect,
-                                          WindowHandle owner) = 0;
-  // Destroys the window, its children and the windows it owns. False when
-  // it is no window or may not be destroyed (the desktop, the main window).
-  virtual bool DestroyWindow(WindowHandle window) = 0;
-  // Drawing into the client area, at client coordinates; nothing is kept
-  // when the window is covered. False when the window cannot be drawn on.
-  virtual bool DrawText(WindowHandle window, int x, int y,
-                        std::string_view text) = 0;
-  virtual bool FillWindow(WindowHandle window, Rgb colour) = 0;
-  // `bmp_file` holds a whole BMP file. False also when it cannot be decoded.
-  virtual bool DrawBitmap(WindowHandle window, int x, int y,
-                          std::string_view bmp_file) = 0;
 
   // A program was just started as process `pid`: its first top-level
   // window should open in the show state `show`.

@@ -1,4 +1,7 @@
-// Message boxes and the program's own dialogs.
+// Message boxes and the program's own dialogs. Called on the runner's thread
+// only (the editor's own dialogs too), and modal: each returns once it is
+// answered. A dialog that cannot be shown answers as a cancel does
+// (DialogButton::kFailed for a message box).
 #ifndef BRISQUEL_HOST_DIALOGS_H_
 #define BRISQUEL_HOST_DIALOGS_H_
 

@@ -255,7 +255,8 @@ class CountedBreakKey final : public BreakKey {
 TEST(RunnerTest, AKeyWithAChangeCounterIsAskedOnlyWhenItMoves) {
   TestMachine t;
   CountedBreakKey key;
-  Host host{t.dialogs,   key,     t.clock,    t.desktop, t.profiles,
+  Host host{t.dialogs,   key,     t.clock,    t.desktop, t.desktop,
+            t.desktop,   t.profiles,
             t.system,    t.files, t.keyboard, t.trace,   t.programs,
             t.clipboard, t.mouse, t.sound,     t.channel, t.network};
   Machine machine(host, t.script, Commands());

@@ -147,6 +147,8 @@ class CommFileBoxTest : public ::testing::Test {
                           base_.host.break_key,
                           base_.host.clock,
                           base_.host.desktop,
+                          base_.host.script_windows,
+                          base_.host.attention,
                           base_.host.profiles,
                           base_.host.system,
                           base_.host.files,

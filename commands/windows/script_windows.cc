@@ -121,8 +121,8 @@ ResultCode CreateWindowCommand(Machine& machine, Statement& statement) {
   int32_t y = statement.argValue[2];
   Rect rect{x, y, x + statement.argValue[3] - 1, y + statement.argValue[4] - 1};
   Desktop& desktop = machine.host.desktop;
-  WindowHandle window =
-      desktop.CreateScriptWindow(rect, desktop.ActiveWindow());
+  WindowHandle window = machine.host.script_windows.CreateScriptWindow(
+      rect, desktop.ActiveWindow());
   if (window == 0) return kCreateWindowFailed;
   desktop.ShowWindow(window, ShowCommand::kShow);
   StoreHandle(machine, statement, 0, window);
@@ -143,8 +143,8 @@ ResultCode DisplayBitmapCommand(Machine& machine, Statement& statement) {
   }
   Desktop& desktop = machine.host.desktop;
   WindowHandle window = HandleArgument(statement, 0);
-  if (desktop.DrawBitmap(window, statement.argValue[2], statement.argValue[3],
-                         bitmap)) {
+  if (machine.host.script_windows.DrawBitmap(window, statement.argValue[2],
+                                             statement.argValue[3], bitmap)) {
     return kSuccess;
   }
   // The window can have gone while the file was read; otherwise the
@@ -164,7 +164,8 @@ ResultCode DestroyWindowCommand(Machine& machine, Statement& statement) {
   if (window == desktop.DesktopWindow() || window == desktop.MainWindow()) {
     return kSuccess;
   }
-  return desktop.DestroyWindow(window) ? kSuccess : kInvalidParameter;
+  return machine.host.script_windows.DestroyWindow(window) ? kSuccess
+                                                          : kInvalidParameter;
 }
 
 ResultCode WriteTextCommand(Machine& machine, Statement& statement) {
@@ -172,7 +173,7 @@ ResultCode WriteTextCommand(Machine& machine, Statement& statement) {
       code != kSuccess) {
     return code;
   }
-  bool drawn = machine.host.desktop.DrawText(
+  bool drawn = machine.host.script_windows.DrawText(
       HandleArgument(statement, 0), statement.argValue[2],
       statement.argValue[3], Text(machine, statement, 1));
   return drawn ? kSuccess : kNoWindowWithHandle;
@@ -219,7 +220,7 @@ ResultCode PaintWindowCommand(Machine& machine, Statement& statement) {
   }
   const Colour* colour = FindColour(Text(machine, statement, 1));
   if (colour == nullptr) return kInvalidParameter;
-  bool painted = machine.host.desktop.FillWindow(HandleArgument(statement, 0),
+  bool painted = machine.host.script_windows.FillWindow(HandleArgument(statement, 0),
                                                  colour->rgb);
   return painted ? kSuccess : kNoWindowWithHandle;
 }

@@ -240,29 +240,6 @@ bool AccessibleDesktop::PostMdiMessage(WindowHandle client, MdiMessage message,
          inner_.PostMdiMessage(client, message, child);
 }
 
-bool AccessibleDesktop::FlashWindow(WindowHandle window, bool invert) {
-  return ControlOf(window) == nullptr && inner_.FlashWindow(window, invert);
-}
-
-bool AccessibleDesktop::DestroyWindow(WindowHandle window) {
-  return ControlOf(window) == nullptr && inner_.DestroyWindow(window);
-}
-
-bool AccessibleDesktop::DrawText(WindowHandle window, int x, int y,
-                                 std::string_view text) {
-  return ControlOf(window) == nullptr && inner_.DrawText(window, x, y, text);
-}
-
-bool AccessibleDesktop::FillWindow(WindowHandle window, Rgb colour) {
-  return ControlOf(window) == nullptr && inner_.FillWindow(window, colour);
-}
-
-bool AccessibleDesktop::DrawBitmap(WindowHandle window, int x, int y,
-                                   std::string_view bmp_file) {
-  return ControlOf(window) == nullptr &&
-         inner_.DrawBitmap(window, x, y, bmp_file);
-}
-
 void AccessibleDesktop::ExpectProgramWindow(long pid, ShowCommand show) {
   started_[pid] = std::chrono::steady_clock::now();
   inner_.ExpectProgramWindow(pid, show);

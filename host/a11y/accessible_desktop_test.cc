@@ -171,6 +171,7 @@ class AccessibleDesktopTest : public ::testing::Test {
                              [this](WindowHandle w) { return pids_[w]; },
                              kOwnPid, &err_, base_.trace};
   Host host_{base_.dialogs,  base_.break_key, base_.clock,    desktop_,
+             base_.desktop,  base_.desktop,
              base_.profiles, base_.system,    base_.files,    base_.keyboard,
              base_.trace,    base_.programs,  base_.clipboard, base_.mouse,
              base_.sound,    base_.channel,  base_.network};

@@ -41,6 +41,8 @@ class BuiltInServices final : public DesktopServices {
   }
 
   Desktop& desktop() override { return sim_.desktop(); }
+  ScriptWindows& script_windows() override { return sim_.desktop(); }
+  Attention& attention() override { return sim_.desktop(); }
   BreakKey& break_key() override { return sim_.break_key(); }
   Clock& clock() override { return sim_.clock(); }
   Keyboard& keyboard() override { return sim_.keyboard(); }

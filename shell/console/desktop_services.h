@@ -1,6 +1,6 @@
 // The services of one desktop, which one backend makes together: the
-// windows, the Break key, the clock, the keyboard, the mouse, the clipboard
-// and how programs start. A run has exactly one set; the built-in desktop
+// windows (the script's own and flashing too), the Break key, the clock,
+// the keyboard, the mouse, the clipboard and how programs start. A run has exactly one set; the built-in desktop
 // makes one (MakeBuiltInServices) and the X11 desktop another
 // (MakeX11Services, in the display program only).
 #ifndef BRISQUEL_SHELL_CONSOLE_DESKTOP_SERVICES_H_
@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "host/attention.h"
 #include "host/break_key.h"
 #include "host/clipboard.h"
 #include "host/clock.h"
@@ -17,6 +18,7 @@
 #include "host/keyboard.h"
 #include "host/mouse.h"
 #include "host/program_loader.h"
+#include "host/script_windows.h"
 #include "host/trace.h"
 
 namespace brisquel {
@@ -32,6 +34,8 @@ class DesktopServices {
   virtual ~DesktopServices() = default;
 
   virtual Desktop& desktop() = 0;
+  virtual ScriptWindows& script_windows() = 0;
+  virtual Attention& attention() = 0;
   virtual BreakKey& break_key() = 0;
   virtual Clock& clock() = 0;
   virtual Keyboard& keyboard() = 0;

@@ -120,6 +120,8 @@ class ConsoleHostImpl final : public ConsoleHost {
         break_key_ ? *break_key_ : desktop_break,
         desktop_->clock(),
         desktop_->desktop(),
+        desktop_->script_windows(),
+        desktop_->attention(),
         profiles_,
         system,
         files_,

@@ -68,6 +68,8 @@ class X11Services final : public DesktopServices {
   }
 
   Desktop& desktop() override { return accessible_desktop_; }
+  ScriptWindows& script_windows() override { return desktop_; }
+  Attention& attention() override { return desktop_; }
   BreakKey& break_key() override { return break_key_; }
   Clock& clock() override { return clock_; }
   Keyboard& keyboard() override { return keyboard_; }

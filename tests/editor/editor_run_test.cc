@@ -26,6 +26,7 @@ struct RunFixture : EditorFixture {
   JobWatchDialogs dialogs{test.dialogs};
   EditorBreakKey break_key{test.break_key};
   Host host{dialogs,        break_key,          test.clock,    test.desktop,
+            test.desktop,   test.desktop,
             test.profiles,  test.system,        *test.file_layer,
             test.keyboard,  test.trace,         test.programs, test.clipboard,
             test.mouse,     test.sound,         test.channel,  test.network};

@@ -53,6 +53,7 @@ class SameTempName final : public SystemInfo {
 
 Host WithSystem(Host& base, SystemInfo& system) {
   return Host{base.dialogs,  base.break_key, base.clock,     base.desktop,
+              base.script_windows, base.attention,
               base.profiles, system,         base.files,     base.keyboard,
               base.trace,    base.programs,  base.clipboard, base.mouse,
               base.sound,    base.channel,   base.network};

@@ -171,7 +171,8 @@ struct ScriptRun {
   BusChannel channel{sim.dde(), trace};
   // No network either: every connection fails as on a machine without one.
   testing::FakeNetworkDrives network;
-  Host host{dialogs,   sim.break_key(), sim.clock(),    sim.desktop(), profiles,
+  Host host{dialogs,   sim.break_key(), sim.clock(),    sim.desktop(),
+            sim.desktop(), sim.desktop(),                profiles,
             system,    files,           sim.keyboard(), trace,         programs,
             clipboard, sim.mouse(),     sim.sound(),    channel,       network};
   MemoryScriptSource source;

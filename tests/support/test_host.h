@@ -87,7 +87,9 @@ struct FakeWindow {
 };
 
 // Windows in Z order, topmost first; the main window is one of them.
-class FakeDesktop final : public Desktop {
+class FakeDesktop final : public Desktop,
+                          public ScriptWindows,
+                          public Attention {
  public:
   FakeDesktop();
   std::vector<FakeWindow> windows;
@@ -373,7 +375,7 @@ struct TestMachine {
   FakeSoundLibrary sound;
   FakeAppChannel channel;
   FakeNetworkDrives network;
-  Host host{dialogs,   break_key,   clock,    desktop, profiles,
+  Host host{dialogs,   break_key,   clock,    desktop, desktop,   desktop, profiles,
             system,    *file_layer, keyboard, trace,   programs,
             clipboard, mouse,       sound,    channel, network};
   MemoryScriptSource script;
