@@ -6,6 +6,7 @@
 #define BRISQUEL_HOST_DIALOGS_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,13 +59,37 @@ struct FileDialogRequest {
   bool overwrite_prompt = false;
 };
 
+// What one of the runner's own error dialogs reports beside its text: a
+// parse or command error, or the fatal error.
+struct RunnerError {
+  int line = 0;  // the 1-based script line the error is on
+  // Yes goes on with the next line and No ends the job; false for the
+  // fatal error, which ends the job whatever is answered.
+  bool asks_to_continue = false;
+  std::string_view message;  // the message alone, without line or question
+  int code = 0;              // the result code it reports
+};
+
+struct MessageBoxRequest {
+  std::string_view text;
+  std::string_view caption;
+  uint16_t style = mb::kOk;
+  // Set by the runner on its own error dialogs and on no other box, so that
+  // a service tells them apart without reading their texts (a script's box
+  // may say anything).
+  std::optional<RunnerError> runner_error = std::nullopt;
+};
+
 class DialogService {
  public:
   virtual ~DialogService() = default;
   // Modal message box; returns the pressed button, kFailed if not shown.
-  virtual DialogButton MessageBox(std::string_view text,
-                                  std::string_view caption,
-                                  uint16_t style) = 0;
+  virtual DialogButton MessageBox(const MessageBoxRequest& request) = 0;
+  // A box that reports no error of the runner's.
+  DialogButton MessageBox(std::string_view text, std::string_view caption,
+                          uint16_t style) {
+    return MessageBox(MessageBoxRequest{text, caption, style});
+  }
   // The input dialog. On entry `text` holds the default text, on return
   // the entry; false when cancelled.
   virtual bool InputBox(std::string_view prompt, std::string_view caption,

@@ -87,30 +87,40 @@ void RestoreSuspendedTrap(ErrorTrap& trap) {
   trap.suspendedTrapLine = 0;
 }
 
-// Shows a Yes/No error box; No ends the job.
+// Shows a Yes/No error box for `message` on the current line; No ends the
+// job.
 void AskToContinue(Machine& machine, const std::string& text,
-                   std::string_view caption, uint16_t style) {
-  DialogButton answer = machine.host.dialogs.MessageBox(text, caption, style);
+                   std::string_view caption, uint16_t style,
+                   std::string_view message, ResultCode code) {
+  DialogButton answer = machine.host.dialogs.MessageBox(MessageBoxRequest{
+      text, caption, style,
+      RunnerError{machine.runner.nextLine, true, message, code}});
   if (answer == DialogButton::kNo) Abort(machine, JobEnd::kAborted);
   RestoreSuspendedTrap(machine.trap);
 }
 
 void ReportParseError(Machine& machine, ResultCode code) {
   if (TrapError(machine, code)) return;
-  std::string text(ParseErrorMessage(code));
+  const std::string_view message = ParseErrorMessage(code);
+  std::string text(message);
   text += " on line " + std::to_string(machine.runner.nextLine) +
           ".\n\nContinue with next line?";
-  AskToContinue(machine, text, kCaption, mb::kYesNo | mb::kIconExclamation);
+  AskToContinue(machine, text, kCaption, mb::kYesNo | mb::kIconExclamation,
+                message, code);
 }
 
 void ReportFatalError(Machine& machine, ResultCode code) {
-  std::string text =
-      "An unknown and/or unrecoverable error has occurred on line " +
-      std::to_string(machine.runner.nextLine) +
-      ".  Terminating current batch job.  Please report the problem to "
-      "Kestrovia.";
+  constexpr std::string_view kFatal =
+      "An unknown and/or unrecoverable error has occurred";
+  std::string text = std::string(kFatal) + " on line " +
+                     std::to_string(machine.runner.nextLine) +
+                     ".  Terminating current batch job.  Please report the "
+                     "problem to Kestrovia.";
   std::string caption = "Brisquel - Fatal Error #" + std::to_string(code);
-  machine.host.dialogs.MessageBox(text, caption, mb::kOk | mb::kIconStop);
+  machine.host.dialogs.MessageBox(
+      MessageBoxRequest{text, caption, mb::kOk | mb::kIconStop,
+                        RunnerError{machine.runner.nextLine, false, kFatal,
+                                    code}});
   Abort(machine, JobEnd::kAborted);
 }
 
@@ -129,7 +139,7 @@ void ReportCommandFailure(Machine& machine, ResultCode code) {
   std::string text(message);
   text += " on line " + std::to_string(machine.runner.nextLine) +
           ".  Continue with next line?";
-  AskToContinue(machine, text, kErrorCaption, mb::kYesNo);
+  AskToContinue(machine, text, kErrorCaption, mb::kYesNo, message, code);
 }
 
 // A line that failed after ending the job (a STOP whose box could not be

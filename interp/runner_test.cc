@@ -70,6 +70,23 @@ TEST(RunnerTest, DialogTextsAreExact) {
   EXPECT_EQ(t.dialogs.shown[2].caption, "Brisquel - Fatal Error #7");
 }
 
+// The runner marks its own error dialogs with the line and whether they ask
+// to go on, so that nothing has to read that from their texts; a script's
+// boxes are never marked, whatever they say.
+TEST(RunnerTest, OnlyItsOwnErrorDialogsAreMarked) {
+  using Marked = testing::RecordingDialogs::MarkedError;
+  TestMachine t;
+  t.Run("Ask #A \"Bad on line 2.  Continue with next line?\" "
+        "\"Brisquel - Error\"\n"
+        "Message \"Unknown command on line 3.\" \"Brisquel\"\n"
+        "Frobnicate\n"
+        "Read\n"
+        "If #A = \"x\" Beep");
+  ASSERT_EQ(t.dialogs.shown.size(), 5u);
+  EXPECT_EQ(t.dialogs.runner_errors,
+            (std::vector<Marked>{{2, 3, true}, {3, 4, true}, {4, 5, false}}));
+}
+
 TEST(RunnerTest, YesContinuesAndNoEndsTheJob) {
   const std::string script = "Read\n#A = 1\nFrobnicate\n#B = 1";
   {

@@ -28,8 +28,8 @@ class RequestDialogs final : public DialogService {
   std::vector<FileDialogRequest> requests;
   std::string answer;  // empty: cancel
 
-  DialogButton MessageBox(std::string_view, std::string_view,
-                          uint16_t) override {
+  using DialogService::MessageBox;
+  DialogButton MessageBox(const MessageBoxRequest&) override {
     return DialogButton::kOk;
   }
   bool InputBox(std::string_view, std::string_view, std::string*) override {

@@ -33,11 +33,10 @@ struct JobReport {
   int break_line = 0;                 // where a break was reported, or 0
 };
 
-// The runner's error box, read back from its caption and text: a parse or
-// command error ("… on line 4.  Continue with next line?"), or the fatal
-// error box. Nothing for any other box, a script's own among them.
-std::optional<ReportedError> RunnerErrorOf(std::string_view text,
-                                           std::string_view caption);
+// What one of the runner's error boxes reports (a parse or command error,
+// or the fatal error, whose message names its code): the runner marks them
+// in the request. Nothing for any other box, a script's own among them.
+std::optional<ReportedError> ReportedErrorOf(const MessageBoxRequest& request);
 
 // Passes every dialog on to `shown` and, while a job is watched, keeps the
 // runner's error boxes.
@@ -52,8 +51,8 @@ class JobWatchDialogs final : public DialogService {
   void Start(const Machine* machine);
   JobReport Finish(JobEnd end);
 
-  DialogButton MessageBox(std::string_view text, std::string_view caption,
-                          uint16_t style) override;
+  using DialogService::MessageBox;
+  DialogButton MessageBox(const MessageBoxRequest& request) override;
   bool InputBox(std::string_view prompt, std::string_view caption,
                 std::string* text) override {
     return shown_.InputBox(prompt, caption, text);

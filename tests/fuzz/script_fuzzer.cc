@@ -70,9 +70,9 @@ class NullBuffer final : public std::streambuf {
 // file of the working directory.
 class AgreeingDialogs final : public DialogService {
  public:
-  DialogButton MessageBox(std::string_view, std::string_view,
-                          uint16_t style) override {
-    std::vector<DialogButton> buttons = ButtonsOf(style);
+  using DialogService::MessageBox;
+  DialogButton MessageBox(const MessageBoxRequest& request) override {
+    std::vector<DialogButton> buttons = ButtonsOf(request.style);
     for (DialogButton wanted : {DialogButton::kYes, DialogButton::kOk}) {
       for (DialogButton button : buttons) {
         if (button == wanted) return button;

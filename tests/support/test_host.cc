@@ -9,10 +9,14 @@
 
 namespace brisquel::testing {
 
-DialogButton RecordingDialogs::MessageBox(std::string_view text,
-                                          std::string_view caption,
-                                          uint16_t style) {
-  shown.push_back({std::string(text), std::string(caption), style});
+DialogButton RecordingDialogs::MessageBox(const MessageBoxRequest& request) {
+  const uint16_t style = request.style;
+  shown.push_back(
+      {std::string(request.text), std::string(request.caption), style});
+  if (request.runner_error) {
+    runner_errors.push_back({shown.size() - 1, request.runner_error->line,
+                             request.runner_error->asks_to_continue});
+  }
   if (on_show) on_show();
   if (buttons.empty()) return ButtonsOf(style).front();
   DialogButton answer = buttons.front();

@@ -40,8 +40,18 @@ class RecordingDialogs final : public DialogService {
   // Called while a box is up (for example to press Break during it).
   std::function<void()> on_show;
 
-  DialogButton MessageBox(std::string_view text, std::string_view caption,
-                          uint16_t style) override;
+  // The runner's error dialogs among `shown`, in order: their line and
+  // whether they ask to go on.
+  struct MarkedError {
+    size_t shown_index;
+    int line;
+    bool asks_to_continue;
+    bool operator==(const MarkedError&) const = default;
+  };
+  std::vector<MarkedError> runner_errors;
+
+  using DialogService::MessageBox;
+  DialogButton MessageBox(const MessageBoxRequest& request) override;
   bool InputBox(std::string_view prompt, std::string_view caption,
                 std::string* text) override;
   bool ListBox(std::string_view prompt, std::string_view caption,
