@@ -10,6 +10,7 @@
 #define BRISQUEL_HOST_DESKTOP_H_
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,58 @@ enum class ShowCommand : int {
   kShowNA = 8,
   kRestore = 9,
 };
+
+// What a show command does to a window, on every desktop alike.
+struct ShowEffect {
+  enum class State : uint8_t {
+    kUnchanged,  // stays as it is (a hidden window comes back as it was)
+    kNormal,     // neither minimised nor maximised
+    kMinimized,
+    kMaximized,
+    kRestored,  // an icon as it was before; a maximised window normal
+  };
+  enum class Activation : uint8_t {
+    kActivates,  // it becomes the active window
+    kKeeps,      // the active window stays the one it was
+    kPassesOn,   // when it was the active one, the next window becomes it
+  };
+  State state;
+  bool visible;  // false: hidden
+  Activation activation;
+};
+
+// Indexed by the ShowCommand value.
+inline constexpr ShowEffect kShowEffects[] = {
+    // kHide
+    {ShowEffect::State::kUnchanged, false, ShowEffect::Activation::kPassesOn},
+    // kShowNormal
+    {ShowEffect::State::kNormal, true, ShowEffect::Activation::kActivates},
+    // kShowMinimized
+    {ShowEffect::State::kMinimized, true, ShowEffect::Activation::kActivates},
+    // kShowMaximized
+    {ShowEffect::State::kMaximized, true, ShowEffect::Activation::kActivates},
+    // kShowNoActivate
+    {ShowEffect::State::kNormal, true, ShowEffect::Activation::kKeeps},
+    // kShow
+    {ShowEffect::State::kUnchanged, true, ShowEffect::Activation::kActivates},
+    // kMinimize
+    {ShowEffect::State::kMinimized, true, ShowEffect::Activation::kPassesOn},
+    // kShowMinNoActive
+    {ShowEffect::State::kMinimized, true, ShowEffect::Activation::kKeeps},
+    // kShowNA
+    {ShowEffect::State::kUnchanged, true, ShowEffect::Activation::kKeeps},
+    // kRestore
+    {ShowEffect::State::kRestored, true, ShowEffect::Activation::kActivates},
+};
+
+// The effect of `command`; null for a value that is no show command.
+constexpr const ShowEffect* ShowEffectOf(ShowCommand command) {
+  const int index = static_cast<int>(command);
+  if (index < 0 || index >= static_cast<int>(std::size(kShowEffects))) {
+    return nullptr;
+  }
+  return &kShowEffects[index];
+}
 
 // One entry of a menu bar or pop-up. A pop-up has items in `popup` and id 0;
 // a separator has id 0; an item with id 0 names no command.
@@ -76,6 +129,7 @@ class Desktop {
   virtual bool IsZoomed(WindowHandle window) = 0;
   virtual bool GetWindowRect(WindowHandle window, Rect* rect) = 0;
   virtual bool MoveWindow(WindowHandle window, const Rect& rect) = 0;
+  // Does what ShowEffectOf(command) says. False for no window.
   virtual bool ShowWindow(WindowHandle window, ShowCommand command) = 0;
 
   virtual WindowHandle ActiveWindow() = 0;

@@ -155,6 +155,22 @@ TEST_F(X11DesktopTest, MaximisesMinimisesAndRestores) {
   EXPECT_EQ(desktop_->ActiveWindow(), window);
 }
 
+// As the table of host/desktop.h has it: shown without activation, a
+// maximised window becomes a normal one and the active window stays so.
+TEST_F(X11DesktopTest, AMaximisedWindowShownWithoutActivationIsNormal) {
+  if (!HasWm()) GTEST_SKIP() << "show states are kept by a window manager";
+  WindowHandle window = Open("BrisquelPeer Quiet");
+  WindowHandle other = Open("BrisquelPeer Loud", "+300+200");
+  ASSERT_NE(window, 0);
+  ASSERT_NE(other, 0);
+  ASSERT_TRUE(desktop_->ShowWindow(window, ShowCommand::kShowMaximized));
+  ASSERT_TRUE(desktop_->IsZoomed(window));
+  ASSERT_TRUE(desktop_->SetActiveWindow(other));
+  ASSERT_TRUE(desktop_->ShowWindow(window, ShowCommand::kShowNoActivate));
+  EXPECT_FALSE(desktop_->IsZoomed(window));
+  EXPECT_EQ(desktop_->ActiveWindow(), other);
+}
+
 TEST_F(X11DesktopTest, HiddenWindowStaysFindableAndComesBack) {
   WindowHandle window = Open("BrisquelPeer Hidden");
   ASSERT_NE(window, 0);
