@@ -17,7 +17,7 @@ namespace brisquel {
 // What the network answers. Why a call failed is written to the trace; the
 // commands only tell success, "not connected" and failure apart.
 enum class NetResult {
-  kSuccess,
+  kOk,
   kNotConnected,  // the local device has no connection: no error to ask
   kFailed,
 };

@@ -25,7 +25,7 @@ namespace brisquel {
 enum class JobEnd {
   kCompleted,  // ran off its end, END or STOP
   kAborted,    // a No answer or the fatal path
-  kUserBreak,
+  kBreak,      // the Break key
 };
 
 struct RunnerState {

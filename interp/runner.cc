@@ -154,7 +154,7 @@ void ReportCommandError(Machine& machine, ResultCode code) {
 }
 
 void ReportUserBreak(Machine& machine) {
-  Abort(machine, JobEnd::kUserBreak);
+  Abort(machine, JobEnd::kBreak);
   machine.host.dialogs.MessageBox("USER_BREAK", kCaption, mb::kOk);
 }
 
@@ -201,7 +201,7 @@ Step RunLine(Machine& machine) {
   // The line that called another script has ended; its own is done with.
   if (machine.replacedScript) machine.replacedScript.reset();
   if (broken_after_parse) {
-    Abort(machine, JobEnd::kUserBreak);
+    Abort(machine, JobEnd::kBreak);
     return Step::kStop;
   }
   if (result == kUserBreak || machine.BreakPressed()) {
@@ -215,7 +215,7 @@ Step RunLine(Machine& machine) {
 
   machine.host.desktop.Poll();
   if (machine.BreakPressed()) {
-    Abort(machine, JobEnd::kUserBreak);
+    Abort(machine, JobEnd::kBreak);
     return Step::kStop;
   }
   return Step::kGoOn;

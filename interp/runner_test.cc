@@ -250,7 +250,7 @@ TEST(RunnerTest, UserBreakIsNoticedAtEachTestPoint) {
     EXPECT_EQ(t.dialogs.shown, c.box ? std::vector<ShownBox>{UserBreakBox()}
                                      : std::vector<ShownBox>{})
         << c.point;
-    EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kUserBreak) << c.point;
+    EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kBreak) << c.point;
     EXPECT_EQ(t.machine.atoms.size(), 0u) << c.point;
     EXPECT_EQ(t.desktop.events.back(), "show 1 8") << c.point;
   }
@@ -287,7 +287,7 @@ TEST(RunnerTest, AKeyWithAChangeCounterIsAskedOnlyWhenItMoves) {
   ASSERT_EQ(t.dialogs.shown.size(), 2u);
   EXPECT_EQ(t.dialogs.shown[0].text, "x");
   EXPECT_EQ(t.dialogs.shown[1], UserBreakBox());
-  EXPECT_EQ(machine.runner.jobEnd, JobEnd::kUserBreak);
+  EXPECT_EQ(machine.runner.jobEnd, JobEnd::kBreak);
 }
 
 TEST(RunnerTest, BreakPressedDuringAnErrorDialogEndsTheJob) {
@@ -299,7 +299,7 @@ TEST(RunnerTest, BreakPressedDuringAnErrorDialogEndsTheJob) {
       t.dialogs.shown,
       (std::vector<ShownBox>{ParseBox("Unknown command", 1), UserBreakBox()}));
   EXPECT_EQ(IntVar(t, 'A'), 0);
-  EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kUserBreak);
+  EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kBreak);
 
   // After the command dialog only the poll's test is left: no box.
   TestMachine u;
@@ -307,7 +307,7 @@ TEST(RunnerTest, BreakPressedDuringAnErrorDialogEndsTheJob) {
   u.Run("Read\n#A = 1");
   EXPECT_EQ(u.dialogs.shown.size(), 1u);
   EXPECT_EQ(IntVar(u, 'A'), 0);
-  EXPECT_EQ(u.machine.runner.jobEnd, JobEnd::kUserBreak);
+  EXPECT_EQ(u.machine.runner.jobEnd, JobEnd::kBreak);
 }
 
 TEST(RunnerTest, AtomsStayBoundedOverAMillionStatements) {

@@ -74,7 +74,7 @@ CaptureEnd WaitForKey(Keyboard& keyboard, Desktop& desktop, WaitingHook& hook) {
     desktop.Poll();
   }
   keyboard.SetKeyHook(nullptr);
-  return hook.arrived() ? CaptureEnd::kArrived : CaptureEnd::kNoKey;
+  return hook.arrived() ? CaptureEnd::kArrived : CaptureEnd::kNoMoreKeys;
 }
 
 ResultCode GetKeyHandler(Machine& machine, Statement& statement) {

@@ -58,7 +58,7 @@ class CharacterHook final : public WaitingHook {
 
 enum class CaptureEnd {
   kArrived,
-  kNoKey,      // the keyboard says no key will come any more
+  kNoMoreKeys,  // the keyboard says no key will come any more
   kNoCapture,  // the keyboard cannot capture keys
 };
 

@@ -147,7 +147,7 @@ TEST_F(KeyCaptureTest, WaitsEndAsTheHooksSayAndSwallowTheKeysTheyTake) {
 TEST_F(KeyCaptureTest, AWaitWithoutKeysEndsWithNoneAndTheHookRemoved) {
   Answer({"F5"});
   CharacterHook hook(keyboard);
-  EXPECT_EQ(WaitForKey(keyboard, desktop, hook), CaptureEnd::kNoKey);
+  EXPECT_EQ(WaitForKey(keyboard, desktop, hook), CaptureEnd::kNoMoreKeys);
   keyboard.SendKeyEvent({'A', 0x1E, false, false});
   EXPECT_EQ(KeyRecords(),
             (std::vector<std::string>{"key 257 down vk=0x41 scan=0x1E \"A\""}))

@@ -53,7 +53,7 @@ ResultCode NetConnectCommand(Machine& machine, Statement& statement) {
   }
   NetResult result = machine.host.network.AddConnection(
       network_path, *password.text(), local_name);
-  return result == NetResult::kSuccess ? kSuccess : kNetworkError;
+  return result == NetResult::kOk ? kSuccess : kNetworkError;
 }
 
 ResultCode NetDisconnectCommand(Machine& machine, Statement& statement) {
@@ -64,7 +64,7 @@ ResultCode NetDisconnectCommand(Machine& machine, Statement& statement) {
   if (read != kSuccess) return read;
   NetResult result =
       machine.host.network.CancelConnection(local_name, /*force=*/true);
-  return result == NetResult::kSuccess ? kSuccess : kNetworkError;
+  return result == NetResult::kOk ? kSuccess : kNetworkError;
 }
 
 ResultCode GetConnectionCommand(Machine& machine, Statement& statement) {

@@ -112,7 +112,7 @@ TEST_F(ScriptWindowTest, DestroyWindowClosesOnlyWhatIsThereAndMayGo) {
   EXPECT_EQ(Run("DESTROYWINDOW", {Handle(window)}), kNoWindowWithHandle);
 
   // The program's main window is a window, but stays (the desktop too:
-  // tests/scripts/windows3/destroy_kept.bsq).
+  // tests/scripts/programs/destroy_kept.bsq).
   EXPECT_EQ(Run("DESTROYWINDOW", {Handle(1)}), kSuccess);
   EXPECT_TRUE(desktop().IsWindow(1));
   EXPECT_EQ(Run("DESTROYWINDOW", {}), kMissingParameter);

@@ -173,6 +173,13 @@ TEST_F(WindowCommandsTest, CenterTruncatesTowardsZeroForAWindowTooLarge) {
   EXPECT_EQ(RectOf(editor_), (Rect{-80, -60, 720, 540}));
 }
 
+TEST_F(WindowCommandsTest, CenterDropsTheHalfPixelOfAnOddDifference) {
+  desktop().Find(editor_)->rect = Rect{100, 50, 300, 150};  // 201 x 101
+  EXPECT_EQ(Place(kCenter), kSuccess);
+  // (640 - 201) / 2 = 219 and (480 - 101) / 2 = 189, not 220 and 190.
+  EXPECT_EQ(RectOf(editor_), (Rect{219, 189, 419, 289}));
+}
+
 TEST_F(WindowCommandsTest, WithoutAnActiveWindowNothingMoves) {
   desktop().active = 0;
   EXPECT_EQ(Place(kCenter), kSuccess);

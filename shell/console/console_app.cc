@@ -29,7 +29,7 @@ int StatusOf(JobEnd end, const ConsoleHost& console) {
   switch (end) {
     case JobEnd::kCompleted: return exit_status::kCompleted;
     case JobEnd::kAborted: return exit_status::kAborted;
-    case JobEnd::kUserBreak:
+    case JobEnd::kBreak:
       return console.WaitLimitReached() ? exit_status::kWaitLimit
                                         : exit_status::kUserBreak;
   }

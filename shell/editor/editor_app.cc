@@ -27,7 +27,7 @@ int StatusOf(JobEnd end) {
   switch (end) {
     case JobEnd::kCompleted: return exit_status::kCompleted;
     case JobEnd::kAborted: return exit_status::kAborted;
-    case JobEnd::kUserBreak: return exit_status::kUserBreak;
+    case JobEnd::kBreak: return exit_status::kUserBreak;
   }
   return exit_status::kAborted;
 }

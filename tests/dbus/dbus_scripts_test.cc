@@ -136,7 +136,7 @@ TEST_P(DBusScriptTest, MatchesExpected) {
 
 INSTANTIATE_TEST_SUITE_P(DBusScripts, DBusScriptTest,
                          ::testing::ValuesIn(ScriptNames()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& test) { return test.param; });
 
 }  // namespace
 }  // namespace brisquel

@@ -443,9 +443,9 @@ std::vector<FoundFile> MemoryFileSystem::FindFiles(std::string_view pattern,
             ? dir.empty() || EqualsIgnoreCase(dir, current_directory)
             : EqualsIgnoreCase(dir, directory);
     if (!same_directory || !DosWildcardMatch(name_pattern, name)) return;
-    int attributes = std::max(GetAttributes(path), 0);
-    if (DosAttributesMatch(attributes, attribute_mask)) {
-      found[std::string(name)] = attributes;
+    int bits = std::max(GetAttributes(path), 0);
+    if (DosAttributesMatch(bits, attribute_mask)) {
+      found[std::string(name)] = bits;
     }
   };
   for (const auto& [path, bytes] : files) consider(path);

@@ -320,7 +320,7 @@ class FakeNetworkDrives final : public NetworkDrives {
     bool operator==(const Call&) const = default;
   };
   std::vector<Call> calls;
-  NetResult result = NetResult::kSuccess;
+  NetResult result = NetResult::kOk;
   std::string connected;
   NetResult AddConnection(std::string_view network_path,
                           std::string_view password,
