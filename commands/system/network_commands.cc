@@ -1,4 +1,5 @@
 // The network-drive commands.
+#include "commands/arguments.h"
 #include "commands/system/network_commands.h"
 
 #include <string>
@@ -10,11 +11,6 @@
 namespace brisquel {
 
 namespace {
-
-bool IsText(const Statement& statement, int i) {
-  return statement.Is(i, ArgumentKind::kString) ||
-         statement.Is(i, ArgumentKind::kBareWord);
-}
 
 // The text of argument `i`, which the caller has checked is a text.
 ResultCode ReadText(const Machine& machine, const Statement& statement, int i,

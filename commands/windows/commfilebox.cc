@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/arguments.h"
 #include "commands/windows/file_dialog_routine.h"
 #include "interp/machine.h"
 #include "base/text.h"
@@ -24,10 +25,6 @@ struct CommFileBoxRequest {
   ResultVariable full_path;  // FILENAME
   ResultVariable bare_name;  // PATHNAME
 };
-
-bool IsStringVariable(uint16_t type) {
-  return type == var_type::kString || type == var_type::kStringElement;
-}
 
 // A word and, for FILENAME and PATHNAME, the variable after it; `i` is left
 // on the last argument used.

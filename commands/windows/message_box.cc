@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/arguments.h"
 #include "host/dialogs.h"
 #include "interp/machine.h"
 #include "base/text.h"
@@ -74,10 +75,6 @@ bool IsAnswerVariable(uint16_t type) {
     case var_type::kStringElement: return true;
     default: return false;
   }
-}
-
-bool IsStringVariable(uint16_t type) {
-  return type == var_type::kString || type == var_type::kStringElement;
 }
 
 struct BoxContents {

@@ -1,5 +1,6 @@
 // Script windows: creating, drawing into and destroying them, and the
 // commands that read window handles and titles into variables.
+#include "commands/arguments.h"
 #include "commands/windows/script_windows.h"
 
 #include <algorithm>
@@ -53,12 +54,6 @@ bool IsHandleVariable(const Statement& statement, int i) {
   return type == var_type::kHandle || type == var_type::kHandleElement;
 }
 
-bool IsStringVariable(const Statement& statement, int i) {
-  if (i >= statement.argCount) return false;
-  uint16_t type = statement.argVarType[i];
-  return type == var_type::kString || type == var_type::kStringElement;
-}
-
 void StoreHandle(Machine& machine, const Statement& statement, int i,
                  WindowHandle handle) {
   machine.vars.WriteHandle(statement.argVarType[i], statement.argVarIndex[i],
@@ -67,10 +62,6 @@ void StoreHandle(Machine& machine, const Statement& statement, int i,
 
 WindowHandle HandleArgument(const Statement& statement, int i) {
   return static_cast<WindowHandle>(statement.argValue[i]);
-}
-
-std::string_view Text(Machine& machine, const Statement& statement, int i) {
-  return machine.atoms.Name(statement.Atom(i));
 }
 
 // The checks DISPLAYBITMAP and WRITETEXT share: at least four arguments,
@@ -198,7 +189,7 @@ ResultCode GetHandleCommand(Machine& machine, Statement& statement) {
 ResultCode GetTextCommand(Machine& machine, Statement& statement) {
   if (statement.argCount < 2) return kMissingParameter;
   if (!statement.Is(0, ArgumentKind::kHandle) ||
-      !IsStringVariable(statement, 1)) {
+      !IsStringVariable(statement.argVarType[1])) {
     return kInvalidParameter;
   }
   Desktop& desktop = machine.host.desktop;

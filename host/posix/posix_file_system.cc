@@ -25,18 +25,6 @@ std::string WorkingDirectory() {
   return error ? std::string("/") : cwd.string();
 }
 
-// ENOENT says "file not found" only when the directory is there.
-int OpenError(int errno_value, const std::string& path) {
-  if (errno_value != ENOENT) return PosixError(errno_value);
-  struct stat info;
-  std::string parent = std::filesystem::path(path).parent_path().string();
-  bool parent_is_directory =
-      stat(parent.empty() ? "." : parent.c_str(), &info) == 0 &&
-      S_ISDIR(info.st_mode);
-  return parent_is_directory ? dos_error::kFileNotFound
-                             : dos_error::kPathNotFound;
-}
-
 // Reads to the end, but never more than `limit` + 1 bytes, so a file that
 // grew while open still shows as over the limit.
 bool ReadAll(int fd, size_t limit, std::string* bytes) {
@@ -150,7 +138,7 @@ int PosixFileSystem::ReadWholeFile(std::string_view path, size_t limit,
   // refuses it anyway.
   FileDescriptor fd(
       open(file->full_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) return OpenError(errno, file->full_path);
+  if (!fd.valid()) return PosixOpenError(errno, file->full_path);
   struct stat info;
   if (fstat(fd.get(), &info) != 0) return PosixError(errno);
   if (!S_ISREG(info.st_mode)) return dos_error::kAccessDenied;
@@ -190,7 +178,7 @@ int PosixFileSystem::RenameFile(std::string_view from, std::string_view to) {
     return dos_error::kAccessDenied;
   }
   struct stat self;
-  if (lstat(source.c_str(), &self) != 0) return OpenError(errno, source);
+  if (lstat(source.c_str(), &self) != 0) return PosixOpenError(errno, source);
   if (HoldsOtherSpelling(directory, name, self)) {
     return dos_error::kFileExists;
   }

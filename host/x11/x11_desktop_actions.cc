@@ -9,6 +9,7 @@
 #include "host/x11/x11_desktop.h"
 #include "host/x11/x11_properties.h"
 #include "host/x11/x11_script_windows.h"
+#include "host/x11/x11_tree.h"
 
 namespace brisquel {
 namespace {
@@ -209,21 +210,12 @@ bool X11Desktop::SetActiveWindow(WindowHandle handle) {
 void X11Desktop::RequestOuter(::Window window, const Rect& rect, int dx,
                               int dy) {
   Rect outer;
-  ::Window root = 0;
-  int x = 0;
-  int y = 0;
-  unsigned int width = 0;
-  unsigned int height = 0;
-  unsigned int border = 0;
-  unsigned int depth = 0;
-  if (!OuterRect(window, &outer) ||
-      !XGetGeometry(x_.display(), window, &root, &x, &y, &width, &height,
-                    &border, &depth)) {
-    return;
-  }
+  if (!OuterRect(window, &outer)) return;
+  X11Geometry client(x_.display(), window);
+  if (!client.ok) return;
   // What the frame adds around the client stays the same.
-  int extra_width = outer.Width() - static_cast<int>(width);
-  int extra_height = outer.Height() - static_cast<int>(height);
+  int extra_width = outer.Width() - static_cast<int>(client.width);
+  int extra_height = outer.Height() - static_cast<int>(client.height);
   int client_width = std::max(1, rect.Width() - extra_width);
   int client_height = std::max(1, rect.Height() - extra_height);
   XSizeHints hints{};

@@ -11,6 +11,7 @@
 
 #include "host/x11/x11_connection.h"
 #include "interp/window_lookup.h"
+#include "tests/x11/x11_fixture.h"
 #include "tests/x11/x11_test_support.h"
 // Last: it brings in Xlib's macros.
 #include "tests/x11/x11_window_maker.h"
@@ -19,22 +20,18 @@ namespace brisquel {
 namespace {
 
 using std::chrono::steady_clock;
+using testing::X11Test;
 using testing::Output;
 using testing::Peer;
 using testing::WaitUntil;
 using testing::WindowManager;
 using testing::XwininfoField;
 
-class X11DesktopTest : public ::testing::Test {
+class X11DesktopTest : public X11Test {
  protected:
   void SetUp() override {
-    if (getenv("DISPLAY") == nullptr) {
-      GTEST_SKIP()
-          << "needs an X display; run under tests/x11/run-under-xvfb.sh";
-    }
-    std::string error;
-    connection_ = X11Connection::Open("", &error);
-    ASSERT_TRUE(connection_) << error;
+    X11Test::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     desktop_ = std::make_unique<X11Desktop>(*connection_);
   }
   void TearDown() override {
@@ -96,7 +93,6 @@ class X11DesktopTest : public ::testing::Test {
                                all.begin());
   }
 
-  std::unique_ptr<X11Connection> connection_;
   std::unique_ptr<X11Desktop> desktop_;
   std::vector<std::unique_ptr<Peer>> peers_;
 };
