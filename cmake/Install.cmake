@@ -21,8 +21,8 @@ install(TARGETS brisquel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The editor and the runs on a display; brisquel starts it for them.
 install(TARGETS brisquel-display
         RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/brisquel)
-install(FILES ${CMAKE_SOURCE_DIR}/resources/manual.html
-        DESTINATION ${BRISQUEL_INSTALL_DATADIR})
+# The manual, generated from the language reference (CMakeLists.txt).
+install(FILES ${BRISQUEL_MANUAL} DESTINATION ${BRISQUEL_INSTALL_DATADIR})
 
 # Desktop integration. The databases built from these files are refreshed by
 # whoever installs them (the package: dpkg triggers of desktop-file-utils,
@@ -103,6 +103,8 @@ set(BRISQUEL_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
 configure_file(${BRISQUEL_PACKAGING_DIR}/brisquel.1.in
                ${CMAKE_BINARY_DIR}/brisquel.1 @ONLY)
 brisquel_man_page(${CMAKE_BINARY_DIR}/brisquel.1)
+# The language reference as a man page, generated with the manual.
+brisquel_man_page(${BRISQUEL_LANGUAGE_MAN})
 
 # The Debian package. Library dependencies come from dpkg-shlibdeps; what the
 # program loads or talks to at run time is named here.

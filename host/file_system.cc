@@ -46,6 +46,10 @@ class JoiningBatch final : public FileBatch {
   bool DeleteFile(std::string_view name) override {
     return files_.DeleteFile(InDirectory(directory_, name));
   }
+  int RenameFile(std::string_view name, std::string_view new_name) override {
+    return files_.RenameFile(InDirectory(directory_, name),
+                             InDirectory(directory_, new_name));
+  }
 
  private:
   FileSystem& files_;

@@ -50,8 +50,8 @@ struct LoadedFile {
 };
 
 // One directory, and a target directory for copies, looked up once for a
-// command that goes through many files in it (COPY, DEL). Each call does what
-// the FileSystem call of the same name does on the name inside the
+// command that goes through many files in it (COPY, DEL, REN). Each call does
+// what the FileSystem call of the same name does on the name inside the
 // directory; names are as FindFiles found them, or as the command makes them.
 class FileBatch {
  public:
@@ -60,6 +60,9 @@ class FileBatch {
                                            int attribute_mask) = 0;
   virtual int CopyFile(std::string_view name, std::string_view target_name) = 0;
   virtual bool DeleteFile(std::string_view name) = 0;
+  // Renames the file `name` of the directory to `new_name` in the same
+  // directory.
+  virtual int RenameFile(std::string_view name, std::string_view new_name) = 0;
 };
 
 class FileSystem {

@@ -1,6 +1,18 @@
 #include "host/trace.h"
 
+#include <atomic>
+
 namespace brisquel {
+
+namespace {
+
+std::atomic<Trace::Observer> observer{nullptr};
+
+}  // namespace
+
+void Trace::SetObserver(Observer watcher) {
+  observer.store(watcher);
+}
 
 void Trace::Record(std::string_view family, std::string_view what) {
   if (!recording()) return;
@@ -11,6 +23,7 @@ void Trace::Record(std::string_view family, std::string_view what) {
     record += ' ';
     record += what;
   }
+  if (Observer watcher = observer.load()) watcher(record);
   if (out_) {
     *out_ << record << '\n';
     out_->flush();

@@ -31,6 +31,12 @@ class Trace {
   // Empty unless the trace keeps its records.
   const std::vector<std::string>& records() const { return records_; }
 
+  // Shows every record that some trace keeps or writes to `observer` too,
+  // process-wide (nullptr: none). Test programs check each one against the
+  // documented record forms.
+  using Observer = void (*)(std::string_view record);
+  static void SetObserver(Observer observer);
+
  private:
   int line_ = 0;
   bool keep_ = false;

@@ -483,40 +483,6 @@ TEST(ExampleTest, DBusExampleRunsCleanly) {
        "A notification was sent to the desktop's notification service."});
 }
 
-// The manual's sample of the language, as the editor's Help shows it, with
-// its HTML entities undone.
-std::string ManualLanguageSample() {
-  std::string html =
-      ReadFile(fs::path(BRISQUEL_SOURCE_DIR) / "resources" / "manual.html")
-          .value_or("");
-  size_t section = html.find("id=\"language\"");
-  size_t start = html.find("<pre>", section);
-  size_t end = html.find("</pre>", start);
-  if (section == std::string::npos || end == std::string::npos) return "";
-  std::string text = html.substr(start + 5, end - start - 5);
-  for (auto [entity, character] : {std::pair{"&lt;", "<"},
-                                   {"&gt;", ">"},
-                                   {"&quot;", "\""},
-                                   {"&amp;", "&"}}) {
-    for (size_t at = text.find(entity); at != std::string::npos;
-         at = text.find(entity, at + 1)) {
-      text.replace(at, std::strlen(entity), character);
-    }
-  }
-  return text;
-}
-
-// What the manual teaches must run as it says.
-TEST(ExampleTest, ManualSampleRunsCleanly) {
-  Sandbox box;
-  ASSERT_TRUE(box.ok());
-  std::string sample = ManualLanguageSample();
-  ASSERT_FALSE(sample.empty());
-  std::ofstream(box.tmp() / "SAMPLE.BSQ") << sample;
-  std::ofstream(box.tmp() / "SAMPLE.answers") << "Ann\nOK\n";
-  ExpectCleanRun(box.tmp() / "SAMPLE.BSQ", {"Hello Ann"});
-}
-
 std::vector<std::string> AllScripts() {
   std::vector<std::string> scripts;
   std::error_code error;

@@ -77,6 +77,7 @@ files=(
   share/mime/packages/brisquel.xml
   share/icons/hicolor/scalable/apps/brisquel.svg
   share/man/man1/brisquel.1.gz
+  share/man/man7/brisquel-language.7.gz
   share/bash-completion/completions/brisquel
   share/doc/brisquel/README.md
   share/doc/brisquel/examples/hello.bsq
@@ -148,6 +149,33 @@ if [[ -f $page ]]; then
     grep -qx "$section" <<<"$text" || fail "man page: no section $section"
   done
   grep -q "$prefix/share/brisquel" <<<"$text" || fail "man page: the data directory is not $prefix/share/brisquel"
+fi
+
+# The language reference as a man page: found by man and formatted without
+# a warning.
+page=$tree/share/man/man7/brisquel-language.7.gz
+if [[ -f $page ]]; then
+  if "${clean_env[@]}" MANPATH="$tree/share/man" man -w 7 brisquel-language >/dev/null 2>&1; then
+    pass "man -w 7 brisquel-language"
+  else
+    fail "man does not find brisquel-language(7) in $tree/share/man"
+  fi
+  text=$("${clean_env[@]}" MANWIDTH=80 man --warnings -l "$page" 2>"$work/man7.err")
+  [[ -s $work/man7.err ]] && fail "brisquel-language(7) warnings: $(cat "$work/man7.err")"
+  for section in NAME KEYWORDS WINDOWS "THE TRACE" INDEX; do
+    grep -qx "$section" <<<"$text" || fail "brisquel-language(7): no section $section"
+  done
+fi
+
+# The manual is the one built from the reference for this version, with its
+# contents and its command index.
+manual=$tree/share/brisquel/manual.html
+if [[ -f $manual ]]; then
+  grep -qF "<title>Brisquel $version manual</title>" "$manual" ||
+    fail "the manual is not the one of version $version"
+  for anchor in contents index command-activate command-playsound; do
+    grep -qF "id=\"$anchor\"" "$manual" || fail "the manual has no place #$anchor"
+  done
 fi
 
 # The completion offers the options, their values and scripts.

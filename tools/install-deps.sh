@@ -25,8 +25,10 @@ packages=(
   librsvg2-bin gzip dpkg-dev desktop-file-utils shared-mime-info
   hicolor-icon-theme xdg-utils man-db bash-completion
   # tests, benchmarks, fuzzing; bench/compare.sh measures against lua5.4,
-  # perl and the rest, and takes peak memory from GNU time
-  libgtest-dev libgmock-dev libbenchmark-dev python3
+  # perl and the rest, and takes peak memory from GNU time; python3 also
+  # builds the language reference, and groff (with man-db's lexgrog) checks
+  # its man page
+  libgtest-dev libgmock-dev libbenchmark-dev python3 groff-base
   clang libclang-rt-14-dev
   lua5.4 perl time
   # the desktop tests run under their own X server and window managers

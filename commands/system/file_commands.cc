@@ -115,12 +115,12 @@ ResultCode RenameCommand(Machine& machine, Statement& statement) {
   const std::string saved = files.CurrentDirectory();
   machine.fileCounter = 0;
   if (!MakeCurrent(files, split.directory)) return kDosError;
-  for (const FoundFile& file :
-       files.FindFiles(JoinName(split.directory, split.pattern), 0)) {
+  // The directory is looked up and read once, whatever the number of files.
+  const std::unique_ptr<FileBatch> batch = files.OpenBatch(split.directory, "");
+  for (const FoundFile& file : batch->FindFiles(split.pattern, 0)) {
     const std::string name = MakeTargetName(file.name, new_name);
     if (IsUsableName(name) &&
-        files.RenameFile(JoinName(split.directory, file.name),
-                         JoinName(split.directory, name)) == dos_error::kNone) {
+        batch->RenameFile(file.name, name) == dos_error::kNone) {
       ++machine.fileCounter;
     }
   }

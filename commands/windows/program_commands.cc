@@ -33,9 +33,11 @@ void RecordStart(Trace& trace, std::string_view command_line, ShowCommand show,
     trace.Record("program", what);
     return;
   }
-  trace.Record("program", "start " + QuoteForTrace(command_line) + " show=" +
-                              std::to_string(static_cast<int>(show)) +
-                              " pid=" + std::to_string(result.pid));
+  std::string what = "start " + QuoteForTrace(command_line) +
+                     " show=" + std::to_string(static_cast<int>(show));
+  // A program the built-in desktop stands in for has no process.
+  if (result.pid > 0) what += " pid=" + std::to_string(result.pid);
+  trace.Record("program", what);
 }
 
 }  // namespace

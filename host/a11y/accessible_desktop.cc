@@ -3,6 +3,8 @@
 
 #include <thread>
 
+#include "host/trace_records.h"
+
 namespace brisquel {
 
 namespace {
@@ -68,8 +70,8 @@ void AccessibleDesktop::Explain(WindowHandle window, Reach reach,
   if (err_ != nullptr) {
     *err_ << "brisquel: window \"" << title << "\": " << what << '\n';
   }
-  trace_.Record("accessibility", "window " + std::to_string(window) + " \"" +
-                                     title + "\": " + what);
+  trace_.Record("accessibility", "window " + std::to_string(window) + " " +
+                                     QuoteForTrace(title) + ": " + what);
 }
 
 AccessibleId AccessibleDesktop::AccessibleWindow(WindowHandle window,

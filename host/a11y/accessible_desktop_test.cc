@@ -208,7 +208,7 @@ TEST_F(AccessibleDesktopTest, ChooseMenuWalksThePublishedMenuBar) {
 TEST_F(AccessibleDesktopTest, AProgramThatPublishesNothingIsExplainedOncePerWindow) {
   base_.desktop.Find(terminal_)->menu = {Popup("X", {Command("Y", 7)})};
   base_.desktop.active = terminal_;
-  WindowHandle second = base_.desktop.AddWindow("Terminal 2");
+  WindowHandle second = base_.desktop.AddWindow("Terminal \"2\"");
   pids_[second] = 301;
 
   // Listing its children says nothing: the MDI commands ask for them.
@@ -222,12 +222,15 @@ TEST_F(AccessibleDesktopTest, AProgramThatPublishesNothingIsExplainedOncePerWind
   EXPECT_EQ(err_.str(),
             "brisquel: window \"Terminal\": the program exposes no accessible "
             "menus (the program is not on the accessibility bus)\n"
-            "brisquel: window \"Terminal 2\": the program exposes no "
+            "brisquel: window \"Terminal \"2\"\": the program exposes no "
             "accessible menus (the program is not on the accessibility bus)\n");
   ASSERT_EQ(base_.trace.records().size(), 2u);
   EXPECT_NE(base_.trace.records()[0].find(
                 "accessibility window " + std::to_string(terminal_) +
                 " \"Terminal\": the program exposes no accessible menus"),
+            std::string::npos);
+  // A record stays one record whatever the title holds.
+  EXPECT_NE(base_.trace.records()[1].find(" \"Terminal \\\"2\\\"\": "),
             std::string::npos);
   EXPECT_EQ(base_.desktop.events,
             std::vector<std::string>{"menu " + std::to_string(terminal_) + " 7"});

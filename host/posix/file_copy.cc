@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <new>
 
 #include "host/file_system.h"
 #include "host/posix/file_descriptor.h"
+#include "host/posix/file_replacement.h"
 #include "host/posix/posix_error.h"
 
 namespace brisquel {
@@ -115,8 +117,8 @@ int OpenOrCreate(int directory, const std::string& to,
   return fd;
 }
 
-// Whether the existing target `fd` may be overwritten, and if so empties it.
-int PrepareOverwrite(int fd, const struct stat& source) {
+// Whether the existing target `fd` may be overwritten.
+int CheckOverwrite(int fd, const struct stat& source) {
   struct stat target;
   if (fstat(fd, &target) != 0) return PosixError(errno);
   const bool same_file =
@@ -125,8 +127,91 @@ int PrepareOverwrite(int fd, const struct stat& source) {
       (target.st_mode & S_IWUSR) == 0) {
     return dos_error::kAccessDenied;
   }
+  return dos_error::kNone;
+}
+
+// Whether the existing target `fd` may be overwritten, and if so empties it.
+int PrepareOverwrite(int fd, const struct stat& source) {
+  const int refused = CheckOverwrite(fd, source);
+  if (refused != dos_error::kNone) return refused;
   ClearNonBlocking(fd);
   return ftruncate(fd, 0) == 0 ? dos_error::kNone : PosixError(errno);
+}
+
+// Why a new file could not be made beside the target where the target
+// itself may still be written: no right to add files to the directory, or
+// a server that refuses the name (a share that vetoes it answers ENOENT in
+// a directory that is there).
+bool RefusesNewFile(int errno_value) {
+  return errno_value == EACCES || errno_value == EPERM || errno_value == ENOENT;
+}
+
+// The last way: the target emptied by its open, as a file system without
+// writes in place allows, and written anew.
+int CopyByTruncation(int in, const struct stat& source, int directory,
+                     const std::string& to, CopyMethod method) {
+  FileDescriptor out(
+      openat(directory, to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  if (!out.valid()) return PosixError(errno);
+  int result = MoveBytes(in, out.get(), source.st_size, method);
+  if (result == dos_error::kNone && fsync(out.get()) != 0) {
+    result = dos_error::kWriteFault;
+  }
+  if (!out.Close() && result == dos_error::kNone) {
+    result = dos_error::kWriteFault;
+  }
+  if (result != dos_error::kNone) unlinkat(directory, to.c_str(), 0);
+  return result;
+}
+
+// The target exists, but the file system cannot open it for writing
+// without emptying it (a share through GVfs's FUSE daemon answers
+// EOPNOTSUPP). The copy goes to a new file beside it, which is synced and
+// renamed over it: the old file stays whole until the copy is, and a copy
+// that fails leaves it as it was. The share keeps no owners, modes or
+// extended attributes of ours, so there are none to carry over.
+int ReplaceTarget(int in, const struct stat& source, int directory,
+                  const std::string& to, CopyMethod method) {
+  {
+    FileDescriptor check(
+        openat(directory, to.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!check.valid()) return PosixError(errno);
+    const int refused = CheckOverwrite(check.get(), source);
+    if (refused != dos_error::kNone) return refused;
+    // Closed before the rename: the FUSE layer keeps a file that is still
+    // open aside under a name of its own until it is closed.
+  }
+  const std::filesystem::path written(to);
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temporary =
+        (written.parent_path() / TemporaryFileName(written.filename().string()))
+            .string();
+    fd = openat(directory, temporary.c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                (source.st_mode & 0777) | S_IRUSR | S_IWUSR);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  FileDescriptor out(fd);
+  if (!out.valid()) {
+    return RefusesNewFile(errno)
+               ? CopyByTruncation(in, source, directory, to, method)
+               : PosixError(errno);
+  }
+  int result = MoveBytes(in, out.get(), source.st_size, method);
+  if (result == dos_error::kNone && fsync(out.get()) != 0) {
+    result = dos_error::kWriteFault;
+  }
+  if (!out.Close() && result == dos_error::kNone) {
+    result = dos_error::kWriteFault;
+  }
+  if (result == dos_error::kNone &&
+      renameat(directory, temporary.c_str(), directory, to.c_str()) != 0) {
+    result = PosixError(errno);
+  }
+  if (result != dos_error::kNone) unlinkat(directory, temporary.c_str(), 0);
+  return result;
 }
 
 }  // namespace
@@ -151,6 +236,9 @@ int CopyRegularFileAt(int from_directory, const std::string& from,
   bool created = false;
   FileDescriptor out(
       OpenOrCreate(to_directory, to, source, expect_new, &created));
+  if (!out.valid() && errno == EOPNOTSUPP) {
+    return ReplaceTarget(in.get(), source, to_directory, to, method);
+  }
   if (!out.valid()) return PosixError(errno);
   if (!created) {
     int refused = PrepareOverwrite(out.get(), source);

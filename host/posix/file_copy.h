@@ -20,7 +20,10 @@ enum class CopyMethod {
 // permission, or truncated when it exists; an existing target that is the
 // source itself, not a regular file, or read-only (even for root) is refused
 // before anything is written. Only bytes that were read are written, and a
-// target that fails part-way is removed. Returns a dos_error value;
+// target that fails part-way is removed. Where the file system cannot open
+// an existing file for writing without emptying it (a share through GVfs),
+// the copy is written beside the target and renamed over it instead, so a
+// failed copy leaves the old file whole. Returns a dos_error value;
 // kNotEnoughMemory when the buffer cannot be had.
 int CopyRegularFile(const std::string& from, const std::string& to,
                     CopyMethod method = CopyMethod::kKernelFirst);

@@ -90,24 +90,14 @@ pid_t WriterOf(std::string_view middle) {
   return error == std::errc() && end == middle.data() + dot ? pid : 0;
 }
 
-// Temporary files of `target` whose writer has ended: it was killed before
-// it could rename or remove its file. Only this user's files are touched.
+// Temporary files of `target` whose writer has ended. Only this user's
+// files are touched.
 void RemoveAbandonedTemporaries(const std::string& target) {
-  const std::string prefix = "." + fs::path(target).filename().string() + ".";
+  const std::string name = fs::path(target).filename().string();
   DIR* directory = opendir(DirectoryOf(target).c_str());
   if (directory == nullptr) return;
   while (const dirent* entry = readdir(directory)) {
-    std::string_view name = entry->d_name;
-    if (name.size() <= prefix.size() + kTemporarySuffix.size() ||
-        !name.starts_with(prefix) || !name.ends_with(kTemporarySuffix)) {
-      continue;
-    }
-    pid_t writer = WriterOf(name.substr(
-        prefix.size(), name.size() - prefix.size() - kTemporarySuffix.size()));
-    if (writer <= 0 || writer == getpid() || kill(writer, 0) == 0 ||
-        errno != ESRCH) {
-      continue;
-    }
+    if (AbandonedTemporaryOf(entry->d_name) != name) continue;
     struct stat info;
     if (fstatat(dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) ==
             0 &&
@@ -118,14 +108,22 @@ void RemoveAbandonedTemporaries(const std::string& target) {
   closedir(directory);
 }
 
-// A name no other writer uses: the process id and a random part.
-std::string TemporaryName(const std::string& target) {
-  std::random_device random;
-  fs::path path(target);
-  return (path.parent_path() /
-          ("." + path.filename().string() + "." + std::to_string(getpid()) +
-           "." + std::to_string(random()) + std::string(kTemporarySuffix)))
-      .string();
+// Errors that say the file system keeps no such property at all (a share
+// through GVfs has no owners or modes of ours), rather than that this user
+// may not set it.
+bool KeepsNone(int errno_value) {
+  return errno_value == EOPNOTSUPP || errno_value == ENOSYS;
+}
+
+// Why a temporary file could not be made where the file itself may still
+// be written: no right to add files to the directory, or a server that
+// refuses the name (a share that vetoes such names answers ENOENT).
+bool DirectoryRefusesNewFile(int errno_value, const std::string& target) {
+  if (errno_value == EACCES || errno_value == EPERM) return true;
+  struct stat directory;
+  return errno_value == ENOENT &&
+         stat(DirectoryOf(target).c_str(), &directory) == 0 &&
+         S_ISDIR(directory.st_mode);
 }
 
 // Extended attributes a new file does not get by itself: the user's own
@@ -137,7 +135,7 @@ bool IsCarriedAttribute(std::string_view name) {
 
 bool CopyExtendedAttributes(int from, int to) {
   ssize_t size = flistxattr(from, nullptr, 0);
-  if (size < 0) return errno == ENOTSUP;
+  if (size < 0) return KeepsNone(errno);
   std::string names(static_cast<size_t>(size), '\0');
   size = flistxattr(from, names.data(), names.size());
   if (size < 0) return false;
@@ -164,6 +162,31 @@ void SyncDirectory(const std::string& path) {
 }
 
 }  // namespace
+
+std::string TemporaryFileName(std::string_view name) {
+  std::random_device random;
+  return "." + std::string(name) + "." + std::to_string(getpid()) + "." +
+         std::to_string(random()) + std::string(kTemporarySuffix);
+}
+
+std::string AbandonedTemporaryOf(std::string_view entry) {
+  // ".NAME.<pid>.<random>.tmp": the two numbers are the last two parts.
+  if (!entry.starts_with('.') || !entry.ends_with(kTemporarySuffix)) {
+    return {};
+  }
+  const std::string_view rest =
+      entry.substr(1, entry.size() - 1 - kTemporarySuffix.size());
+  const size_t random_dot = rest.rfind('.');
+  if (random_dot == std::string_view::npos || random_dot == 0) return {};
+  const size_t pid_dot = rest.rfind('.', random_dot - 1);
+  if (pid_dot == std::string_view::npos || pid_dot == 0) return {};
+  const pid_t writer = WriterOf(rest.substr(pid_dot + 1));
+  if (writer <= 0 || writer == getpid() || kill(writer, 0) == 0 ||
+      errno != ESRCH) {
+    return {};
+  }
+  return std::string(rest.substr(0, pid_dot));
+}
 
 bool ResolveWriteTarget(const std::string& path, std::string* target) {
   fs::path current(path);
@@ -196,6 +219,7 @@ bool FileReplacement::Begin(const std::string& target, int fd,
                             const struct stat* info) {
   target_ = target;
   target_fd_ = fd;
+  target_writable_ = fd >= 0 && (fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
   RemoveAbandonedTemporaries(target);
   if (info != nullptr && info->st_nlink > 1) {
     in_place_ = true;
@@ -203,7 +227,9 @@ bool FileReplacement::Begin(const std::string& target, int fd,
   }
   // An existing file's contents stay private until its mode is copied.
   for (int attempt = 0; attempt < 16 && temporary_fd_ < 0; ++attempt) {
-    temporary_ = TemporaryName(target);
+    temporary_ = (fs::path(DirectoryOf(target)) /
+                  TemporaryFileName(fs::path(target).filename().string()))
+                     .string();
     temporary_fd_ =
         open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
              info != nullptr ? 0600 : 0666);
@@ -211,9 +237,8 @@ bool FileReplacement::Begin(const std::string& target, int fd,
   }
   if (temporary_fd_ < 0) {
     temporary_.clear();
-    // A file the user may write in a directory they may not: the file
-    // itself is what counts.
-    in_place_ = info != nullptr && (errno == EACCES || errno == EPERM);
+    // The file itself is what counts.
+    in_place_ = info != nullptr && DirectoryRefusesNewFile(errno, target);
     return in_place_;
   }
   if (info != nullptr && !CarryOver(*info)) {
@@ -224,16 +249,19 @@ bool FileReplacement::Begin(const std::string& target, int fd,
 }
 
 // Owner and group first: changing them clears the set-id bits that the
-// mode then puts back.
+// mode then puts back. What the file system keeps none of is not lost.
 bool FileReplacement::CarryOver(const struct stat& info) {
   struct stat fresh;
   if (fstat(temporary_fd_, &fresh) != 0) return false;
   if ((fresh.st_uid != info.st_uid || fresh.st_gid != info.st_gid) &&
-      fchown(temporary_fd_, info.st_uid, info.st_gid) != 0) {
+      fchown(temporary_fd_, info.st_uid, info.st_gid) != 0 &&
+      !KeepsNone(errno)) {
     return false;
   }
-  return fchmod(temporary_fd_, info.st_mode & 07777) == 0 &&
-         CopyExtendedAttributes(target_fd_, temporary_fd_);
+  if (fchmod(temporary_fd_, info.st_mode & 07777) != 0 && !KeepsNone(errno)) {
+    return false;
+  }
+  return CopyExtendedAttributes(target_fd_, temporary_fd_);
 }
 
 bool FileReplacement::Write(std::string_view bytes) {
@@ -268,15 +296,31 @@ bool FileReplacement::Commit() {
 }
 
 bool FileReplacement::CommitInPlace() {
-  if (error_ == 0 &&
-      (!WriteAllAt(target_fd_, pending_) ||
-       ftruncate(target_fd_, static_cast<off_t>(pending_.size())) != 0 ||
-       fsync(target_fd_) != 0)) {
-    error_ = errno;
+  if (error_ == 0) {
+    const bool done =
+        target_writable_
+            ? WriteAllAt(target_fd_, pending_) &&
+                  ftruncate(target_fd_, static_cast<off_t>(pending_.size())) ==
+                      0 &&
+                  fsync(target_fd_) == 0
+            : RewriteByTruncation();
+    if (!done) error_ = errno;
   }
   pending_.clear();
   errno = error_;
   return error_ == 0;
+}
+
+// The file is emptied only now that all of its new bytes are at hand.
+bool FileReplacement::RewriteByTruncation() {
+  FileDescriptor out(
+      open(target_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+  if (!out.valid()) return false;
+  const bool done = WriteAll(out.get(), pending_) && fsync(out.get()) == 0;
+  const int saved = errno;
+  if (!out.Close()) return false;
+  errno = saved;
+  return done;
 }
 
 void FileReplacement::Abandon() {

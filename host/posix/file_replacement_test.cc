@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -147,6 +148,34 @@ TEST(FileReplacementTest, AFileWithSeveralHardLinksIsRewrittenInPlace) {
   struct stat after;
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+// Where the file system cannot open a file for writing without emptying
+// it, the writers hand over a descriptor open for reading: a replacement is
+// made as before, and a write in place empties the file only at Commit().
+TEST(FileReplacementTest, ATargetOpenForReadingOnlyIsReplacedOrRewritten) {
+  for (const bool linked : {false, true}) {
+    ScratchDirectory scratch;
+    const std::string path = scratch / "a.ini";
+    WriteFile(path, "old text that is longer");
+    if (linked) fs::create_hard_link(path, scratch / "b.ini");
+    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info;
+    ASSERT_EQ(fstat(fd.get(), &info), 0);
+    FileReplacement replacement;
+    ASSERT_TRUE(replacement.Begin(path, fd.get(), &info));
+    EXPECT_EQ(replacement.in_place(), linked);
+    ASSERT_TRUE(replacement.Write("new"));
+    EXPECT_EQ(ReadFile(path), "old text that is longer") << linked;
+    ASSERT_TRUE(replacement.Commit()) << linked << " " << strerror(errno);
+    EXPECT_EQ(ReadFile(path), "new") << linked;
+    if (linked) {
+      EXPECT_EQ(ReadFile(scratch / "b.ini"), "new");
+    }
+    std::vector<std::string> names = {"a.ini"};
+    if (linked) names.push_back("b.ini");
+    EXPECT_EQ(Names(scratch.path()), names);
+  }
 }
 
 // A writer killed between making its temporary file and renaming it leaves

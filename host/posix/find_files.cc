@@ -28,40 +28,58 @@ size_t NameStart(std::string_view pattern) {
 
 }  // namespace
 
-std::vector<FoundFile> FindInDirectory(int directory_fd,
-                                       const std::string& directory_path,
-                                       std::string_view name_pattern,
-                                       int attribute_mask) {
-  std::vector<FoundFile> found;
-  if (name_pattern.empty()) return found;
+bool ForEachName(int directory_fd,
+                 const std::function<void(std::string_view name)>& note) {
   // A descriptor of its own to read through, so that the caller's keeps
   // nothing of the listing's position.
   const int listing =
       openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return found;
+  if (listing < 0) return false;
   DIR* dir = fdopendir(listing);
   if (dir == nullptr) {
     close(listing);
-    return found;
+    return false;
   }
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || !DosWildcardMatch(name_pattern, name)) {
-      continue;
-    }
-    std::string kept(name);
+    if (name != "." && name != "..") note(name);
+  }
+  closedir(dir);
+  return true;
+}
+
+std::vector<FoundFile> MatchNames(int directory_fd,
+                                  const std::string& directory_path,
+                                  const std::vector<std::string>& names,
+                                  std::string_view name_pattern,
+                                  int attribute_mask) {
+  std::vector<FoundFile> found;
+  if (name_pattern.empty()) return found;
+  for (const std::string& name : names) {
+    if (!DosWildcardMatch(name_pattern, name)) continue;
     const int attributes =
-        ReadDosAttributesAt(directory_fd, directory_path, kept);
+        ReadDosAttributesAt(directory_fd, directory_path, name);
     if (attributes < 0 || !DosAttributesMatch(attributes, attribute_mask)) {
       continue;
     }
-    found.push_back({std::move(kept), attributes});
+    found.push_back({name, attributes});
   }
-  closedir(dir);
   std::sort(
       found.begin(), found.end(),
       [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
   return found;
+}
+
+std::vector<FoundFile> FindInDirectory(int directory_fd,
+                                       const std::string& directory_path,
+                                       std::string_view name_pattern,
+                                       int attribute_mask) {
+  if (name_pattern.empty()) return {};
+  std::vector<std::string> names;
+  ForEachName(directory_fd,
+              [&](std::string_view name) { names.emplace_back(name); });
+  return MatchNames(directory_fd, directory_path, names, name_pattern,
+                    attribute_mask);
 }
 
 std::vector<FoundFile> PosixFileSystem::FindFiles(std::string_view pattern,

@@ -42,11 +42,17 @@ bool ReadAll(int fd, std::string* bytes) {
 // Opened for writing so that the system's own check says whether this user
 // may write the file; a missing file is made (empty, which reads as no
 // entries) so that there is something to lock. Non-blocking so that a FIFO
-// cannot hang the open; it is refused as no regular file anyway.
+// cannot hang the open; it is refused as no regular file anyway. Where the
+// file system cannot open a file for writing without emptying it (a share
+// through GVfs's FUSE daemon says EOPNOTSUPP), the file is opened for
+// reading, and its permissions alone say whether it may be written.
 int OpenForEdit(const std::string& target, bool* created) {
   constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   *created = false;
   int fd = open(target.c_str(), kFlags);
+  if (fd < 0 && errno == EOPNOTSUPP) {
+    fd = open(target.c_str(), (kFlags & ~O_RDWR) | O_RDONLY);
+  }
   if (fd >= 0 || errno != ENOENT) return fd;
   fd = open(target.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
   *created = fd >= 0;

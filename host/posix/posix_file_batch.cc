@@ -1,20 +1,46 @@
 #include "host/posix/posix_file_batch.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
 #include "host/posix/file_copy.h"
+#include "host/posix/file_replacement.h"
 #include "host/posix/find_files.h"
 #include "host/posix/posix_error.h"
 #include "host/posix/posix_file_system.h"
 #include "base/text.h"
 
 namespace brisquel {
+
+void PosixFileBatch::NameIndex::Note(const std::string& name) {
+  if (!names_.insert(name).second) return;
+  std::vector<std::string>& same_key = by_key_[FoldCaseKey(name)];
+  same_key.insert(std::upper_bound(same_key.begin(), same_key.end(), name),
+                  name);
+}
+
+void PosixFileBatch::NameIndex::Forget(const std::string& name) {
+  if (names_.erase(name) == 0) return;
+  auto slot = by_key_.find(FoldCaseKey(name));
+  std::erase(slot->second, name);
+  if (slot->second.empty()) by_key_.erase(slot);
+}
+
+std::vector<std::string> PosixFileBatch::NameIndex::Spellings(
+    std::string_view name) const {
+  std::vector<std::string> spellings;
+  auto slot = by_key_.find(FoldCaseKey(name));
+  if (slot == by_key_.end()) return spellings;
+  for (const std::string& other : slot->second) {
+    if (EqualsIgnoreCase(other, name)) spellings.push_back(other);
+  }
+  return spellings;
+}
 
 PosixFileBatch::Place::Place(std::string linux_path)
     : path(std::move(linux_path)),
@@ -26,54 +52,38 @@ PosixFileBatch::Place::Place(std::string linux_path)
 PosixFileBatch::PosixFileBatch(std::string directory, std::string target)
     : directory_(std::move(directory)), target_(std::move(target)) {}
 
+void PosixFileBatch::ReadNames(Place& place) {
+  if (place.names_read) return;
+  place.names_read = true;
+  ++listings_;
+  place.names_known = ForEachName(place.fd.get(), [&](std::string_view name) {
+    place.names.Note(std::string(name));
+    std::string of = AbandonedTemporaryOf(name);
+    if (!of.empty()) place.abandoned.emplace(std::move(of), name);
+  });
+}
+
 std::vector<FoundFile> PosixFileBatch::FindFiles(std::string_view name_pattern,
                                                  int attribute_mask) {
   if (!directory_.fd.valid()) return {};
-  return FindInDirectory(directory_.fd.get(), directory_.path, name_pattern,
-                         attribute_mask);
-}
-
-void PosixFileBatch::NoteTargetName(const std::string& name) {
-  names_.insert(name);
-  auto [slot, added] = by_key_.try_emplace(FoldCaseKey(name), name);
-  if (!added && name < slot->second) slot->second = name;
-}
-
-void PosixFileBatch::ForgetTargetName(const std::string& name) {
-  names_.erase(name);
-  // The smallest of the names that are left with its key, if any.
-  const std::string key = FoldCaseKey(name);
-  auto slot = by_key_.find(key);
-  if (slot == by_key_.end() || slot->second != name) return;
-  by_key_.erase(slot);
-  for (const std::string& other : names_) {
-    if (FoldCaseKey(other) == key) NoteTargetName(other);
-  }
-}
-
-void PosixFileBatch::ReadTargetNames() {
-  names_read_ = true;
-  const int listing =
-      openat(target_.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return;
-  DIR* dir = fdopendir(listing);
-  if (dir == nullptr) {
-    close(listing);
-    return;
-  }
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") NoteTargetName(std::string(name));
-  }
-  closedir(dir);
-  names_known_ = true;
+  // The same reading serves the renames that follow.
+  std::vector<std::string> names;
+  directory_.names_read = true;
+  ++listings_;
+  directory_.names_known =
+      ForEachName(directory_.fd.get(), [&](std::string_view name) {
+        names.emplace_back(name);
+        directory_.names.Note(names.back());
+      });
+  return MatchNames(directory_.fd.get(), directory_.path, names, name_pattern,
+                    attribute_mask);
 }
 
 std::string PosixFileBatch::TargetSpelling(std::string_view name,
                                            bool* exists) {
-  if (!names_read_) ReadTargetNames();
+  ReadNames(target_);
   std::string written(name);
-  if (!names_known_) {
+  if (!target_.names_known) {
     // A directory one may write but not list: the name as written, as
     // ResolvePath takes it there.
     struct stat info;
@@ -82,22 +92,26 @@ std::string PosixFileBatch::TargetSpelling(std::string_view name,
     return written;
   }
   *exists = true;
-  if (names_.count(written) != 0) return written;
-  auto slot = by_key_.find(FoldCaseKey(written));
-  if (slot != by_key_.end()) {
-    if (EqualsIgnoreCase(slot->second, written)) return slot->second;
-    // Two names that share a key without being equal: look at them all.
-    const std::string* smallest = nullptr;
-    for (const std::string& other : names_) {
-      if (EqualsIgnoreCase(other, written) &&
-          (smallest == nullptr || other < *smallest)) {
-        smallest = &other;
-      }
-    }
-    if (smallest != nullptr) return *smallest;
-  }
+  if (target_.names.Has(written)) return written;
+  std::vector<std::string> spellings = target_.names.Spellings(written);
+  if (!spellings.empty()) return spellings.front();
   *exists = false;
   return written;
+}
+
+// Only this user's regular files are removed.
+void PosixFileBatch::RemoveAbandoned(Place& place, const std::string& name) {
+  auto [first, last] = place.abandoned.equal_range(name);
+  for (auto it = first; it != last; ++it) {
+    struct stat info;
+    if (fstatat(place.fd.get(), it->second.c_str(), &info,
+                AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+        unlinkat(place.fd.get(), it->second.c_str(), 0) == 0) {
+      place.names.Forget(it->second);
+    }
+  }
+  place.abandoned.erase(first, last);
 }
 
 int PosixFileBatch::CopyFile(std::string_view name,
@@ -109,18 +123,19 @@ int PosixFileBatch::CopyFile(std::string_view name,
   if (!target_.fd.valid()) return PosixError(target_.error);
   bool exists = false;
   const std::string target = TargetSpelling(target_name, &exists);
+  if (exists) RemoveAbandoned(target_, target);
   const int result =
       CopyRegularFileAt(directory_.fd.get(), std::string(name),
                         target_.fd.get(), target, CopyMethod::kKernelFirst,
                         /*expect_new=*/!exists);
-  if (names_known_) {
+  if (target_.names_known) {
     // A failed copy removes what it began; note what is there now.
     struct stat info;
     const bool there =
         result == dos_error::kNone || fstatat(target_.fd.get(), target.c_str(),
                                               &info, AT_SYMLINK_NOFOLLOW) == 0;
-    if (there && !exists) NoteTargetName(target);
-    if (!there && exists) ForgetTargetName(target);
+    if (there && !exists) target_.names.Note(target);
+    if (!there && exists) target_.names.Forget(target);
   }
   return result;
 }
@@ -132,7 +147,46 @@ bool PosixFileBatch::DeleteFile(std::string_view name) {
   struct stat info;
   if (fstatat(directory_.fd.get(), entry.c_str(), &info, 0) != 0) return false;
   if (!S_ISREG(info.st_mode) || (info.st_mode & S_IWUSR) == 0) return false;
-  return unlinkat(directory_.fd.get(), entry.c_str(), 0) == 0;
+  if (unlinkat(directory_.fd.get(), entry.c_str(), 0) != 0) return false;
+  directory_.names.Forget(entry);
+  return true;
+}
+
+// As the file layer renames, with the names it read once: another file
+// that holds the new name in any case is never replaced.
+int PosixFileBatch::RenameFile(std::string_view name,
+                               std::string_view new_name) {
+  if (directory_.path.empty()) return dos_error::kPathNotFound;
+  if (!directory_.fd.valid()) return PosixError(directory_.error);
+  const std::string from(name);
+  const std::string to(new_name);
+  if (to.empty() || to == "." || to == "..") return dos_error::kAccessDenied;
+  const int fd = directory_.fd.get();
+  struct stat self;
+  if (fstatat(fd, from.c_str(), &self, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? dos_error::kFileNotFound : PosixError(errno);
+  }
+  ReadNames(directory_);
+  // Where the names cannot be read, the new one as written.
+  const std::vector<std::string> holders = directory_.names_known
+                                               ? directory_.names.Spellings(to)
+                                               : std::vector<std::string>{to};
+  for (const std::string& other : holders) {
+    if (other == from) continue;
+    struct stat info;
+    const bool there =
+        fstatat(fd, other.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!directory_.names_known && !there) continue;
+    if (!there || info.st_dev != self.st_dev || info.st_ino != self.st_ino) {
+      return dos_error::kFileExists;
+    }
+  }
+  const int result = RenameNoReplaceAt(fd, from, fd, to);
+  if (result == dos_error::kNone) {
+    directory_.names.Forget(from);
+    directory_.names.Note(to);
+  }
+  return result;
 }
 
 std::unique_ptr<FileBatch> PosixFileSystem::OpenBatch(

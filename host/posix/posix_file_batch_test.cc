@@ -27,9 +27,10 @@ struct Case {
   std::map<std::string, std::string> files;  // path below the root: content
   std::vector<std::string> read_only;
   const char* directory;  // as a command names it
-  const char* target;     // empty: DEL
+  const char* target;     // empty: DEL, or REN with `rename`
   const char* pattern;
   std::function<std::string(const std::string&)> target_name;
+  bool rename = false;
 };
 
 // Every file below `root`: its path, mode and content.
@@ -64,7 +65,11 @@ std::string RunCase(
   std::string answers;
   for (const FoundFile& found : batch->FindFiles(c.pattern, 0)) {
     answers += found.name + " ";
-    if (std::string_view(c.target).empty()) {
+    if (c.rename) {
+      answers += std::to_string(
+                     batch->RenameFile(found.name, c.target_name(found.name))) +
+                 "\n";
+    } else if (std::string_view(c.target).empty()) {
       answers += batch->DeleteFile(found.name) ? "deleted\n" : "kept\n";
     } else {
       answers += std::to_string(
@@ -126,6 +131,35 @@ TEST(PosixFileBatchTest, DoesWhatThePathCallsDo) {
        "dst",
        "*.*",
        [](const std::string& name) { return name; }},
+      // A new name held by another file in any case is refused, also one
+      // that an earlier rename of the same command gave; a new spelling of
+      // a file's own name is not.
+      {"renaming: never onto another file",
+       {{"src/a.txt", "a"},
+        {"src/b.txt", "b"},
+        {"src/B.OLD", "old b"},
+        {"src/c.txt", "c"},
+        {"src/d.txt", "d"},
+        {"src/e.txt", "e"}},
+       {},
+       "src",
+       "",
+       "*.txt",
+       [](const std::string& name) {
+         if (name == "a.txt") return std::string("A.TXT");
+         if (name == "c.txt") return std::string("d.txt");
+         if (name == "e.txt") return std::string("E.OLD");
+         return WithExtension(name, ".old");
+       },
+       true},
+      {"renaming: a file onto its own name",
+       {{"src/same.txt", "s"}},
+       {},
+       "src",
+       "",
+       "*",
+       [](const std::string& name) { return name; },
+       true},
   };
   for (const Case& c : cases) {
     const std::string batched =
@@ -140,6 +174,25 @@ TEST(PosixFileBatchTest, DoesWhatThePathCallsDo) {
         });
     EXPECT_EQ(batched, joined) << c.what;
   }
+}
+
+// REN reads its directory once, however many files it renames.
+TEST(PosixFileBatchTest, ARenameOfManyFilesReadsTheDirectoryOnce) {
+  ScratchDirectory scratch;
+  constexpr int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i) {
+    WriteFile(scratch / ("f" + std::to_string(i) + ".txt"), "x");
+  }
+  PosixFileSystem files(DefaultDriveMap(), scratch.path().string());
+  PosixFileBatch batch(scratch.path().string(), "");
+  int renamed = 0;
+  for (const FoundFile& found : batch.FindFiles("*.TXT", 0)) {
+    const std::string name = WithExtension(found.name, ".old");
+    if (batch.RenameFile(found.name, name) == dos_error::kNone) ++renamed;
+  }
+  EXPECT_EQ(renamed, kFiles);
+  EXPECT_EQ(batch.listings(), 1);
+  EXPECT_EQ(files.FindFiles(scratch / "*.old", 0).size(), size_t{kFiles});
 }
 
 // Where one may write but not list, names are taken as written.

@@ -72,19 +72,61 @@ bool HoldsOtherSpelling(const std::string& directory, std::string_view name,
 // rename() that never replaces, also where the file system cannot say so
 // itself (then only a file that appears between the test and the rename is
 // replaced).
-int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+int RenameOnce(int from_directory, const std::string& from, int to_directory,
+               const std::string& to) {
+  if (renameat2(from_directory, from.c_str(), to_directory, to.c_str(),
                 RENAME_NOREPLACE) == 0) {
     return dos_error::kNone;
   }
+  if (errno == EEXIST) return dos_error::kFileExists;
   if (errno != EINVAL && errno != ENOSYS) return PosixError(errno);
   struct stat info;
-  if (lstat(to.c_str(), &info) == 0) return dos_error::kFileExists;
-  return rename(from.c_str(), to.c_str()) == 0 ? dos_error::kNone
-                                               : PosixError(errno);
+  if (fstatat(to_directory, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    return dos_error::kFileExists;
+  }
+  return renameat(from_directory, from.c_str(), to_directory, to.c_str()) == 0
+             ? dos_error::kNone
+             : PosixError(errno);
+}
+
+// Whether `to` is `from` in the same directory spelt in another case.
+bool OnlyCaseDiffers(int from_directory, const std::string& from,
+                     int to_directory, const std::string& to) {
+  const std::filesystem::path a(from);
+  const std::filesystem::path b(to);
+  return from_directory == to_directory && from != to &&
+         a.parent_path() == b.parent_path() &&
+         EqualsIgnoreCase(a.filename().string(), b.filename().string());
 }
 
 }  // namespace
+
+int RenameNoReplaceAt(int from_directory, const std::string& from,
+                      int to_directory, const std::string& to) {
+  const int result = RenameOnce(from_directory, from, to_directory, to);
+  if (result != dos_error::kFileExists ||
+      !OnlyCaseDiffers(from_directory, from, to_directory, to)) {
+    return result;
+  }
+  // A file system that folds case (a share) finds the file's own name in
+  // the new spelling. The file steps aside under a name of its own, so that
+  // the new spelling is free there and nothing can be replaced where it is
+  // not; it goes back should the second step fail.
+  const std::filesystem::path written(from);
+  const std::string aside =
+      (written.parent_path() / ("." + written.filename().string() + "." +
+                                std::to_string(getpid()) + ".ren"))
+          .string();
+  if (RenameOnce(from_directory, from, from_directory, aside) !=
+      dos_error::kNone) {
+    return result;
+  }
+  const int moved = RenameOnce(from_directory, aside, to_directory, to);
+  if (moved != dos_error::kNone) {
+    RenameOnce(from_directory, aside, from_directory, from);
+  }
+  return moved;
+}
 
 PosixFileSystem::PosixFileSystem(DriveMap drives)
     : PosixFileSystem(std::move(drives), WorkingDirectory()) {}
@@ -182,8 +224,8 @@ int PosixFileSystem::RenameFile(std::string_view from, std::string_view to) {
   if (HoldsOtherSpelling(directory, name, self)) {
     return dos_error::kFileExists;
   }
-  return RenameNoReplace(source,
-                         (std::filesystem::path(directory) / name).string());
+  return RenameNoReplaceAt(AT_FDCWD, source, AT_FDCWD,
+                           (std::filesystem::path(directory) / name).string());
 }
 
 int PosixFileSystem::CopyFile(std::string_view from, std::string_view to) {

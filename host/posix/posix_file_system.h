@@ -11,6 +11,14 @@
 
 namespace brisquel {
 
+// Renames `from` in the open directory `from_directory` to `to` in
+// `to_directory` (AT_FDCWD: paths from the working directory) and never
+// replaces a file: kFileExists when `to` exists. A new spelling of the
+// file's own name is no other file, also where the file system folds case
+// and so says the new spelling exists. Returns a dos_error value.
+int RenameNoReplaceAt(int from_directory, const std::string& from,
+                      int to_directory, const std::string& to);
+
 // Drives come from a DriveMap; the current drive and each drive's current
 // directory are kept here and start from the process's working directory
 // (see StartingDirectories), which is read once and never changed: every

@@ -76,6 +76,12 @@ class ReplacingTextFileWriter final : public TextFileWriter {
  public:
   explicit ReplacingTextFileWriter(int target_fd) : target_fd_(target_fd) {}
   FileReplacement& replacement() { return replacement_; }
+  // Once a replacement has begun, the old file is not needed any more; a
+  // share's FUSE layer would keep it aside under a name of its own while it
+  // is open when the new one takes its place.
+  void CloseTargetUnlessInPlace() {
+    if (!replacement_.in_place()) target_fd_.Close();
+  }
   bool Write(std::string_view bytes) override {
     return replacement_.Write(bytes);
   }
@@ -105,13 +111,20 @@ int PosixFileSystem::OpenTextFile(std::string_view path,
 // An existing file is opened for writing, without O_TRUNC, so that the
 // system says whether this user may write it, and a read-only one can be
 // refused before it loses anything: root may open it, DOS never would.
+// A file system that cannot open a file for writing without emptying it
+// (a share through GVfs's FUSE daemon) says EOPNOTSUPP; the file is then
+// opened for reading, and its permissions alone say whether it may be
+// written.
 int PosixFileSystem::CreateTextFile(std::string_view path,
                                     std::unique_ptr<TextFileWriter>* writer) {
   const std::string resolved = ResolvePath(path);
   if (resolved.empty()) return dos_error::kPathNotFound;
   std::string target;
   if (!ResolveWriteTarget(resolved, &target)) return PosixError(errno);
-  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0 && errno == EOPNOTSUPP) {
+    fd = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  }
   if (fd < 0 && errno != ENOENT) return PosixOpenError(errno, target);
   struct stat info;
   if (fd >= 0 && fstat(fd, &info) != 0) {
@@ -128,6 +141,7 @@ int PosixFileSystem::CreateTextFile(std::string_view path,
   if (!file->replacement().Begin(target, fd, fd >= 0 ? &info : nullptr)) {
     return PosixOpenError(errno, target);
   }
+  file->CloseTargetUnlessInPlace();
   *writer = std::move(file);
   return dos_error::kNone;
 }

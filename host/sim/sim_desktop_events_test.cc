@@ -275,11 +275,12 @@ TEST_F(SimDesktopEventsTest, AttentionAndSessionAreRecorded) {
   EXPECT_FALSE(desktop.FlashWindow(0x7777, true));
   desktop.MessageBeep(0);
   EXPECT_TRUE(desktop.EndSession(1));
-  desktop.RecordKey("down vk=0x41");
+  desktop.RecordKey("down vk=0x41 scan=0x1E \"A\"");
   EXPECT_EQ(
       TakeRecords(),
       (Records{"window flash 257 on", "window flash 257 off", "sound beep 0",
-               "session end 1 ends", "key 257 down vk=0x41"}));
+               "session end 1 ends",
+               "key 257 down vk=0x41 scan=0x1E \"A\""}));
 }
 
 }  // namespace

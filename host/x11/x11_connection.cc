@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,6 +76,14 @@ std::unique_ptr<X11Connection> X11Connection::Open(
   }
   XSetErrorHandler(RecordError);
   XSetIOErrorHandler(ReportLostServer);
+  // A connection the server cut (xkill) fails the next write with EPIPE,
+  // which must reach the handler above instead of ending the process
+  // before it gives the keyboard back.
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) == 0 &&
+      current.sa_handler == SIG_DFL) {
+    signal(SIGPIPE, SIG_IGN);
+  }
   return std::unique_ptr<X11Connection>(new X11Connection(display));
 }
 

@@ -53,7 +53,15 @@ void X11Desktop::Iconify(::Window window) {
   if (window_manager_ == 0) return;  // nobody to keep the icon
   XIconifyWindow(x_.display(), window, DefaultScreen(x_.display()));
   XFlush(x_.display());
-  WaitFor([&] { return IsIconicWindow(window); }, kSettle, window);
+  // Some managers mark the window hidden before they have unmapped it; the
+  // icon is done when its WM_STATE says so, and a window activated before
+  // that may go on to become an icon all the same.
+  WaitFor(
+      [&] {
+        std::optional<long> state = ReadWmState(x_, window);
+        return state && *state == IconicState;
+      },
+      kSettle, window);
 }
 
 void X11Desktop::SetMaximized(::Window window, bool maximized) {
@@ -65,8 +73,13 @@ void X11Desktop::SetMaximized(::Window window, bool maximized) {
   }
   if (window_manager_ == 0) return;
   ChangeNetWmState(x_, window, maximized, vertical, horizontal);
-  WaitFor([&] { return IsZoomed(handles_.HandleOf(window)) == maximized; },
-          kSettle, window);
+  // Both ways: a manager may change one state a moment before the other.
+  WaitFor(
+      [&] {
+        return HasNetWmState(x_, window, vertical) == maximized &&
+               HasNetWmState(x_, window, horizontal) == maximized;
+      },
+      kSettle, window);
 }
 
 bool X11Desktop::Activate(::Window window) {

@@ -377,6 +377,7 @@ void X11Keyboard::FakeKey(unsigned char keycode, bool press) {
   Display* d = x_.display();
   XTestFakeKeyEvent(d, keycode, press ? True : False, CurrentTime);
   held_[keycode] = press;
+  if (press) pressed_ever_[keycode] = true;
   foreign_held_[keycode] = false;
   if (lock_press != nullptr) {
     if (press) {

@@ -187,6 +187,9 @@ class X11Keyboard final : public Keyboard,
   uint32_t command_tests_ = ~0u;
   std::array<bool, 256> held_{};          // pressed by us, not released
   std::array<bool, 256> foreign_held_{};  // down when read, not by us
+  // Pressed by us at some time: a release still in the buffer when the
+  // connection was cut never reached the server.
+  std::array<bool, 256> pressed_ever_{};
   unsigned int indicators_ = 0;
   unsigned int group_ = 0;
   unsigned long confirmed_serial_ = 0;

@@ -25,6 +25,12 @@ using Clock = std::chrono::steady_clock;
 // A client fetches a new keymap in one burst of requests, one for each
 // notice of the change.
 constexpr auto kFetchQuiet = std::chrono::milliseconds(10);
+// A plain Xlib client takes a notice in when it reads from the server,
+// which it does in every round trip, so it may fetch the sentinel's change
+// while keys typed before it still wait in its queue; looking those keys
+// up, it fetches again (terminals do at every key). Only once it has
+// fetched nothing for this long has it read them all.
+constexpr auto kTypedReadQuiet = std::chrono::milliseconds(100);
 // A client that has not fetched the keymap by then is not waited for again.
 constexpr auto kFetchLimit = std::chrono::seconds(1);
 // Without a view of the clients' requests, only time bounds how far behind
@@ -273,9 +279,9 @@ void X11Keyboard::WaitForReceivers() {
 
 // Before a slot typed since the last change is given to another character:
 // the receiver has read every key typed so far. A change of the sentinel
-// alone, with a press of it behind it, reaches the receiver only when its
-// queue is empty (it has nothing else to fetch), and its fetch then shows
-// that it has read the keys before.
+// alone, with a press of it behind it, comes after all of them; a client
+// that fetched the keymap after it and has fetched nothing since for a
+// while (see kTypedReadQuiet) has read the keys before.
 void X11Keyboard::WaitUntilTypedKeysRead(Clock::time_point last_typed) {
   const unsigned long receiver = ReceivingClient();
   if (receiver == 0) return;  // keys to nobody
@@ -296,7 +302,7 @@ void X11Keyboard::WaitUntilTypedKeysRead(Clock::time_point last_typed) {
   XTestFakeKeyEvent(d, sentinel_, True, CurrentTime);
   XTestFakeKeyEvent(d, sentinel_, False, CurrentTime);
   XFlush(d);
-  if (!watch_->WaitForFetch(kFetchQuiet, Clock::now() + kFetchLimit)) {
+  if (!watch_->WaitForFetch(kTypedReadQuiet, Clock::now() + kFetchLimit)) {
     silent_clients_.insert(receiver);
   }
 }
@@ -405,9 +411,14 @@ void X11Keyboard::ReconcileBindings() {
 void X11Keyboard::OnLostServer(const std::string& display_name) {
   Display* d = XOpenDisplay(display_name.c_str());
   if (d == nullptr) return;
+  char down[32] = {};
+  XQueryKeymap(d, down);
   for (int code = X11KeyboardLayout::kFirstKeycode;
        code <= X11KeyboardLayout::kLastKeycode; ++code) {
-    if (held_[code]) XTestFakeKeyEvent(d, code, False, CurrentTime);
+    const bool is_down = (down[code / 8] >> (code % 8)) & 1;
+    if (held_[code] || (pressed_ever_[code] && is_down)) {
+      XTestFakeKeyEvent(d, code, False, CurrentTime);
+    }
   }
   if (std::unique_ptr<X11KeyboardLayout> now = X11KeyboardLayout::Read(d)) {
     CodeSymbols symbols;

@@ -366,7 +366,7 @@ class ScriptEditorTest : public QObject {
     QTest::addColumn<QString>("contains");  // empty: no tip
     QTest::newRow("command")
         << "Activate \"Notepad\"" << 2
-        << "<b>Activate {&quot;title&quot; | [handle]}</b>";
+        << "<b>Activate {&quot;title&quot; | handle}</b>";
     QTest::newRow("command, its sentence")
         << "Activate \"Notepad\"" << 2 << "the active window";
     QTest::newRow("keyword") << "Beep Length \"ab\"" << 7 << "Length [string]";

@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 using net_testing::AnyFileHolds;
 using net_testing::Fill;
 using net_testing::ProcessWatch;
+using net_testing::Results;
 using net_testing::ScriptRun;
 using net_testing::Server;
 using std::chrono::milliseconds;
@@ -33,17 +34,6 @@ using testing::WriteFile;
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-// The lines a script wrote with WRITETO into results.txt.
-std::vector<std::string> Results(const ScriptRun& run) {
-  std::vector<std::string> lines;
-  std::ifstream in(run.work() / "results.txt", std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 class NetScripts : public ::testing::Test {

@@ -42,11 +42,12 @@ std::optional<Server> ServerFromEnvironment() {
   Server server;
   server.port = Variable("BRISQUEL_NET_PORT");
   server.share = Variable("BRISQUEL_NET_SHARE_DIR");
+  server.vetoed = Variable("BRISQUEL_NET_VETOED_DIR");
   server.runtime = Variable("XDG_RUNTIME_DIR");
   server.password = ReadAll(Variable("BRISQUEL_NET_PASSWORD_FILE"));
   server.smbd_group = atoi(Variable("BRISQUEL_NET_SMBD_PGID").c_str());
-  if (server.port.empty() || server.share.empty() || server.runtime.empty() ||
-      server.password.empty()) {
+  if (server.port.empty() || server.share.empty() || server.vetoed.empty() ||
+      server.runtime.empty() || server.password.empty()) {
     return std::nullopt;
   }
   return server;
@@ -81,10 +82,45 @@ void Server::UnmountAll() const {
 void Server::Reset() const {
   UnmountAll();
   std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(share, ignored)) {
-    fs::remove_all(entry.path(), ignored);
+  for (const fs::path& directory : {share, vetoed}) {
+    for (const auto& entry : fs::directory_iterator(directory, ignored)) {
+      fs::remove_all(entry.path(), ignored);
+    }
   }
   fs::remove(runtime / "brisquel" / "network-drives.ini", ignored);
+}
+
+std::map<std::string, std::string> ServerFiles(const fs::path& directory) {
+  auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (true) {
+    std::map<std::string, std::string> files;
+    bool passing = false;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(directory, error);
+         !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+      const std::string name = fs::relative(it->path(), directory).string();
+      passing =
+          passing || it->path().filename().string().starts_with(".fuse_hidden");
+      if (it->is_directory(error)) {
+        files[name + "/"] = "";
+      } else {
+        files[name] = ReadAll(it->path());
+      }
+    }
+    if (!passing || Clock::now() > deadline) return files;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::vector<std::string> Results(const ScriptRun& run) {
+  std::vector<std::string> lines;
+  std::ifstream in(run.work() / "results.txt", std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 std::string Fill(

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,12 +28,15 @@ namespace fs = std::filesystem;
 struct Server {
   std::string port;
   fs::path share;    // the directory smbd serves as "data"
+  fs::path vetoed;   // the one it serves as "vetoed": no names *.tmp
   fs::path runtime;  // XDG_RUNTIME_DIR, with the GVfs FUSE directory
   std::string password;
   pid_t smbd_group = 0;
 
   // \\127.0.0.1:PORT\data
   std::string Unc() const { return "\\\\127.0.0.1:" + port + "\\data"; }
+  // \\127.0.0.1:PORT\vetoed
+  std::string VetoedUnc() const { return "\\\\127.0.0.1:" + port + "\\vetoed"; }
   // smb://127.0.0.1:PORT/data/
   std::string Uri() const { return "smb://127.0.0.1:" + port + "/data/"; }
   // The names under the FUSE directory: one per mount. gvfsd-fuse shows a
@@ -43,10 +47,16 @@ struct Server {
   std::string KeptConnections() const;
   // Unmounts the share, as another program may.
   void UnmountAll() const;
-  // That, forgets the kept connections and empties the share.
+  // That, forgets the kept connections and empties the shares.
   void Reset() const;
 };
 std::optional<Server> ServerFromEnvironment();
+
+// The files below `directory` (a share's directory on the server): path ->
+// bytes, directories with a "/" after their name and no bytes. Waits up to a
+// few seconds while names that the FUSE daemon keeps only for a moment
+// (".fuse_hidden…") are there.
+std::map<std::string, std::string> ServerFiles(const fs::path& directory);
 
 // `text` with every "{NAME}" of `values` replaced.
 std::string Fill(
@@ -116,6 +126,9 @@ class ProcessWatch {
   std::set<std::string> seen_;
   std::thread thread_;
 };
+
+// The lines a script wrote with WRITETO into work()/results.txt.
+std::vector<std::string> Results(const ScriptRun& run);
 
 // Whether `secret` is in any file below `directory`.
 bool AnyFileHolds(const fs::path& directory, std::string_view secret);

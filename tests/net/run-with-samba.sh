@@ -2,16 +2,19 @@
 # Runs a test binary against a private SMB server and private GVfs daemons:
 #   run-with-samba.sh BINARY [ARGS...]
 # Everything lives in one temporary directory: smbd with a configuration of
-# its own (one share "data", served from $work/share, for the login user with
-# a fresh random password), listening on a free port of 127.0.0.1 only; a
+# its own (the share "data", served from $work/share, and "vetoed", served
+# from $work/vetoed, which refuses names ending in .tmp as some servers do,
+# both for the login user with a fresh random password), listening on a
+# free port of 127.0.0.1 only; a
 # D-Bus session bus of its own; gvfsd and its FUSE daemon, whose mounts
 # appear under $work/runtime/gvfs. The user's own bus, mounts and Samba
 # are never touched. The password is written to a file (mode 0600) and
 # given to smbpasswd on its standard input, never on a command line.
 #
 # The binary gets DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR and HOME, and
-# BRISQUEL_NET_WORK, _PORT, _SHARE_DIR, _PASSWORD_FILE and _SMBD_PGID (the
-# server's process group, for a test that takes the server away).
+# BRISQUEL_NET_WORK, _PORT, _SHARE_DIR, _VETOED_DIR, _PASSWORD_FILE and
+# _SMBD_PGID (the server's process group, for a test that takes the server
+# away).
 #
 # Exits 77 (skipped) only when a part cannot run here: Samba or GVfs not
 # installed, no /dev/fuse, or not root (smbd serves the login user only as
@@ -71,7 +74,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
-mkdir -p "$work"/{home,runtime,share,samba/private,samba/run}
+mkdir -p "$work"/{home,runtime,share,vetoed,samba/private,samba/run}
 chmod 700 "$work/runtime"
 user=$(id -un)
 password=$(python3 -c 'import secrets; print(secrets.token_hex(12))')
@@ -106,6 +109,10 @@ cat >"$work/smb.conf" <<CONFIG
 [data]
   path = $work/share
   read only = no
+[vetoed]
+  path = $work/vetoed
+  read only = no
+  veto files = /*.tmp/
 CONFIG
 printf '%s\n%s\n' "$password" "$password" |
   smbpasswd -c "$work/smb.conf" -s -a "$user" >/dev/null
@@ -179,6 +186,7 @@ done
 export BRISQUEL_NET_WORK=$work
 export BRISQUEL_NET_PORT=$port
 export BRISQUEL_NET_SHARE_DIR=$work/share
+export BRISQUEL_NET_VETOED_DIR=$work/vetoed
 export BRISQUEL_NET_PASSWORD_FILE=$work/password
 export BRISQUEL_NET_SMBD_PGID=$smbd
 

@@ -130,6 +130,24 @@ class SlowKeyClient {
   std::string received_;
 };
 
+// Gives the window titled `title` the focus through the window manager and
+// waits until it has it: a window that takes the focus itself may lose it
+// again to the manager, which settles its own focus a moment after a map.
+bool FocusWindowTitled(const std::string& title) {
+  std::string id;
+  if (!WaitUntil([&] {
+        id = Output("xdotool search --name '^" + title + "$'");
+        return !id.empty();
+      })) {
+    return false;
+  }
+  id = id.substr(0, id.find('\n'));
+  Output("xdotool windowactivate --sync " + id);
+  Output("xdotool windowfocus --sync " + id);
+  return WaitUntil(
+      [&] { return Output("xdotool getwindowfocus").find(id) == 0; });
+}
+
 std::string KeymapDump() {
   return Output("xkbcomp -xkb \"$DISPLAY\" -");
 }
@@ -150,17 +168,8 @@ class CatTerminal {
     peer_ = std::make_unique<testing::Peer>(std::vector<std::string>{
         "env", "LC_ALL=C.UTF-8", "xterm", "-u8", "-T", title, "-e", "sh", "-c",
         "exec cat > '" + file_ + "'"});
-    std::string id;
-    ready_ = WaitUntil([&] {
-      id = Output("xdotool search --name '^" + title + "$'");
-      return !id.empty() && std::filesystem::exists(file_);
-    });
-    id = id.substr(0, id.find('\n'));
-    Output("xdotool windowactivate --sync " + id);
-    Output("xdotool windowfocus --sync " + id);
-    ready_ = ready_ && WaitUntil([&] {
-               return Output("xdotool getwindowfocus").find(id) == 0;
-             });
+    ready_ = WaitUntil([&] { return std::filesystem::exists(file_); }) &&
+             FocusWindowTitled(title);
   }
   ~CatTerminal() { std::filesystem::remove(file_); }
   bool ready() const { return ready_; }
@@ -201,9 +210,10 @@ class X11TypingTest : public ::testing::Test {
 // another one while the client is still reading keys typed before. Each
 // key must reach it with the character it was typed as.
 TEST_F(X11TypingTest, CodesLentAgainNeverReachALaggingClientAsTheirOldOnes) {
-  SlowKeyClient client("brisquel-slow-" + std::to_string(getpid()),
-                       std::chrono::milliseconds(2));
+  const std::string title = "brisquel-slow-" + std::to_string(getpid());
+  SlowKeyClient client(title, std::chrono::milliseconds(2));
   ASSERT_TRUE(WaitUntil([&] { return client.Received() == "ready\n"; }));
+  ASSERT_TRUE(FocusWindowTitled(title));
   X11KeyboardOptions options;
   options.max_lent_codes = 3;
   options.record_directory.clear();
