@@ -41,8 +41,7 @@ class BenchMachine {
       fprintf(stderr, "cannot set up the built-in host: %s\n", error.c_str());
       exit(1);
     }
-    machine_ = std::make_unique<Machine>(console_->host(), source_,
-                                         Commands());
+    machine_ = std::make_unique<Machine>(console_->host(), source_, Commands());
   }
   ~BenchMachine() {
     machine_.reset();

@@ -97,8 +97,8 @@ class DialogService {
   // The list dialog over `entries` (shown in the given order): the indexes
   // of the chosen entries, ascending; false when cancelled.
   virtual bool ListBox(std::string_view prompt, std::string_view caption,
-                       const std::vector<std::string>& entries,
-                       bool multiple, std::vector<int>* chosen) = 0;
+                       const std::vector<std::string>& entries, bool multiple,
+                       std::vector<int>* chosen) = 0;
   // Open or Save As: false when cancelled; `path` holds the chosen file.
   virtual bool FileDialog(const FileDialogRequest& request,
                           std::string* path) = 0;

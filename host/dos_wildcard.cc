@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "host/file_system.h"
 #include "base/text.h"
+#include "host/file_system.h"
 
 namespace brisquel {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/utf8_codec.h"
 #include "host/trace_records.h"
 #include "host/us_keyboard_layout.h"
-#include "base/utf8_codec.h"
 
 namespace brisquel {
 namespace {

@@ -1,9 +1,9 @@
 // Keyword lookup over a command table through its first-letter index.
 #include "interp/command_set.h"
 
+#include "base/text.h"
 #include "interp/line_chars.h"
 #include "interp/scanner.h"
-#include "base/text.h"
 
 namespace brisquel {
 

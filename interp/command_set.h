@@ -26,12 +26,10 @@ struct CommandEntry {
       : keyword(name), handler(serve) {}
   // `kind` is an enumerator of the handler's own variant type.
   template <typename Variant>
-    requires std::is_enum_v<Variant>
+  requires std::is_enum_v<Variant>
   constexpr CommandEntry(std::string_view name, CommandHandler serve,
                          Variant kind)
-      : keyword(name),
-        handler(serve),
-        variant(static_cast<uint8_t>(kind)) {}
+      : keyword(name), handler(serve), variant(static_cast<uint8_t>(kind)) {}
 
   std::string_view keyword;  // upper case
   CommandHandler handler;
@@ -81,7 +79,8 @@ class CommandSet {
   // Whether command `number` (0 for none) is served by `handler`: how the
   // interpreter recognises the few commands it treats specially.
   bool Serves(int number, CommandHandler handler) const {
-    return number >= 1 && number <= size() && Command(number).handler == handler;
+    return number >= 1 && number <= size() &&
+           Command(number).handler == handler;
   }
 
  private:

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "interp/control_flow.h"
 #include "interp/parser.h"
 #include "interp/script_source.h"
 #include "interp/statement.h"
-#include "base/text.h"
 
 namespace brisquel {
 

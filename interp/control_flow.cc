@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/text.h"
 #include "interp/machine.h"
 #include "interp/parser.h"
 #include "interp/runner.h"
-#include "base/text.h"
 
 namespace brisquel {
 
@@ -172,7 +172,8 @@ int FindMatchingNext(Machine& machine, int from) {
   if (machine.compiled) return machine.compiled->FindMatchingNext(from);
   int count = machine.runner.lineCount;
   for (int i = from < 0 ? 0 : from; i < count; ++i) {
-    const int keyword = machine.commands.MatchKeyword(ReadScriptLine(machine, i));
+    const int keyword =
+        machine.commands.MatchKeyword(ReadScriptLine(machine, i));
     if (machine.commands.Serves(keyword, NextCommand)) {
       return i;
     }

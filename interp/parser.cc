@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <string>
 
+#include "base/text.h"
 #include "interp/assignment.h"
 #include "interp/command_set.h"
 #include "interp/expressions.h"
 #include "interp/line_chars.h"
 #include "interp/machine.h"
 #include "interp/scanner.h"
-#include "base/text.h"
 
 namespace brisquel {
 

@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "host/dialogs.h"
 #include "interp/compiled_script.h"
 #include "interp/dispatch.h"
 #include "interp/machine.h"
 #include "interp/parser.h"
-#include "base/text.h"
 
 namespace brisquel {
 
@@ -47,10 +47,10 @@ void StartJob(Machine& machine) {
   machine.trap.suspendedTrapLine = 0;
   runner.nextLine = 0;
   runner.lineCount = machine.script.LineCount();
-  machine.compiled = machine.compileLines
-                         ? std::make_unique<CompiledScript>(machine.script,
-                                                          machine.commands)
-                         : nullptr;
+  machine.compiled =
+      machine.compileLines
+          ? std::make_unique<CompiledScript>(machine.script, machine.commands)
+          : nullptr;
   runner.running = true;
   runner.jobEnd = JobEnd::kCompleted;
 }
@@ -117,10 +117,9 @@ void ReportFatalError(Machine& machine, ResultCode code) {
                      ".  Terminating current batch job.  Please report the "
                      "problem to Kestrovia.";
   std::string caption = "Brisquel - Fatal Error #" + std::to_string(code);
-  machine.host.dialogs.MessageBox(
-      MessageBoxRequest{text, caption, mb::kOk | mb::kIconStop,
-                        RunnerError{machine.runner.nextLine, false, kFatal,
-                                    code}});
+  machine.host.dialogs.MessageBox(MessageBoxRequest{
+      text, caption, mb::kOk | mb::kIconStop,
+      RunnerError{machine.runner.nextLine, false, kFatal, code}});
   Abort(machine, JobEnd::kAborted);
 }
 

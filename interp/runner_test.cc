@@ -1,4 +1,3 @@
-#include "commands/command_table.h"
 #include "interp/runner.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "interp/machine.h"
 #include "tests/support/runner_test_support.h"
 #include "tests/support/test_host.h"
@@ -76,12 +76,13 @@ TEST(RunnerTest, DialogTextsAreExact) {
 TEST(RunnerTest, OnlyItsOwnErrorDialogsAreMarked) {
   using Marked = testing::RecordingDialogs::MarkedError;
   TestMachine t;
-  t.Run("Ask #A \"Bad on line 2.  Continue with next line?\" "
-        "\"Brisquel - Error\"\n"
-        "Message \"Unknown command on line 3.\" \"Brisquel\"\n"
-        "Frobnicate\n"
-        "Read\n"
-        "If #A = \"x\" Beep");
+  t.Run(
+      "Ask #A \"Bad on line 2.  Continue with next line?\" "
+      "\"Brisquel - Error\"\n"
+      "Message \"Unknown command on line 3.\" \"Brisquel\"\n"
+      "Frobnicate\n"
+      "Read\n"
+      "If #A = \"x\" Beep");
   ASSERT_EQ(t.dialogs.shown.size(), 5u);
   EXPECT_EQ(t.dialogs.runner_errors,
             (std::vector<Marked>{{2, 3, true}, {3, 4, true}, {4, 5, false}}));
@@ -272,10 +273,9 @@ class CountedBreakKey final : public BreakKey {
 TEST(RunnerTest, AKeyWithAChangeCounterIsAskedOnlyWhenItMoves) {
   TestMachine t;
   CountedBreakKey key;
-  Host host{t.dialogs,   key,     t.clock,    t.desktop, t.desktop,
-            t.desktop,   t.profiles,
-            t.system,    t.files, t.keyboard, t.trace,   t.programs,
-            t.clipboard, t.mouse, t.sound,     t.channel, t.network};
+  Host host{t.dialogs,   key,      t.clock, t.desktop,  t.desktop, t.desktop,
+            t.profiles,  t.system, t.files, t.keyboard, t.trace,   t.programs,
+            t.clipboard, t.mouse,  t.sound, t.channel,  t.network};
   Machine machine(host, t.script, Commands());
   t.script.SetText("For !I 1 100\n#A = #A + 1\nNext\nAlert \"x\"\n#B = 1");
   // A press while the box is up, as the signal handler counts it.

@@ -90,7 +90,7 @@ TEST(LibraryLoadingTest, AHeadlessRunMapsNoLibraryOfQtGlOrX11) {
        {"libQt", "libGL", "libEGL", "libX11", "libxcb", "libXft",
         "libfontconfig", "libatspi", "libdbus-1"}) {
     EXPECT_EQ(report.find(library), std::string::npos) << library << " in\n"
-                                                        << report;
+                                                       << report;
   }
 }
 

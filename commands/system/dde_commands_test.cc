@@ -77,10 +77,9 @@ TEST_F(DdeCommandsTest, EachCommandSendsItsTextsAndIgnoresFurtherArguments) {
   EXPECT_EQ(host_.RunCommand("DDEPOKE",
                              {Str("svc"), Str("/a"), Str("Title"), Str("")}),
             kSuccess);
-  EXPECT_EQ(
-      host_.RunCommand("DDEPOKE", {Str("svc"), Str("/a"), Str("Title"),
-                                        Str("new"), Word("extra")}),
-      kSuccess);
+  EXPECT_EQ(host_.RunCommand("DDEPOKE", {Str("svc"), Str("/a"), Str("Title"),
+                                         Str("new"), Word("extra")}),
+            kSuccess);
   EXPECT_EQ(channel_.sent, (Sent{{"exec", "svc", "/a", "Open 'x'", ""},
                                  {"poke", "svc", "/a", "Title", ""},
                                  {"poke", "svc", "/a", "Title", "new"}}));
@@ -95,8 +94,8 @@ TEST_F(DdeCommandsTest, WithoutAServerEachCommandIs530) {
   EXPECT_EQ(
       host_.RunCommand("DDEPOKE", {Str("s"), Str("/"), Str("x"), Str("")}),
       kDdeFailure);
-  EXPECT_EQ(host_.RunCommand("DDEPEEK", {Str("s"), Str("/"), Str("x"),
-                                              host_.StringVar(0)}),
+  EXPECT_EQ(host_.RunCommand(
+                "DDEPEEK", {Str("s"), Str("/"), Str("x"), host_.StringVar(0)}),
             kDdeFailure);
   // The target keeps its value when no conversation was opened.
   EXPECT_EQ(host_.String(0), "before");
@@ -123,15 +122,13 @@ TEST_F(DdeCommandsTest, PeekStoresWhatCameIntoTheVariableTheTargetNames) {
     channel_.data = c.data;
     host_.machine.vars.StoreStringResult(var_type::kString, 0, "old");
     host_.SetElement(7, "old");
-    EXPECT_EQ(
-        host_.RunCommand("DDEPEEK", {Str("svc"), Str("/a"), Str("Title"),
-                                          host_.StringVar(0)}),
-        kSuccess);
+    EXPECT_EQ(host_.RunCommand("DDEPEEK", {Str("svc"), Str("/a"), Str("Title"),
+                                           host_.StringVar(0)}),
+              kSuccess);
     EXPECT_EQ(host_.String(0), c.stored);
-    EXPECT_EQ(
-        host_.RunCommand("DDEPEEK", {Str("svc"), Str("/a"), Str("Title"),
-                                          StringElement(7)}),
-        kSuccess);
+    EXPECT_EQ(host_.RunCommand("DDEPEEK", {Str("svc"), Str("/a"), Str("Title"),
+                                           StringElement(7)}),
+              kSuccess);
     EXPECT_EQ(host_.Element(7), c.stored);
   }
 }

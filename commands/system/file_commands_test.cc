@@ -213,8 +213,7 @@ TEST_F(FileCommandTest, DeleteChecksItsArgument) {
 
 TEST_F(FileCommandTest, RenameGivesNewNamesAndCountsThoseThatTookThem) {
   t_.Write("c/SRC/b.old", "in the way");
-  EXPECT_EQ(t_.Run("REN", {Str("C:\\SRC\\*.TXT"), Word("*.OLD")}),
-            kSuccess);
+  EXPECT_EQ(t_.Run("REN", {Str("C:\\SRC\\*.TXT"), Word("*.OLD")}), kSuccess);
   // b.TXT would have become b.OLD beside b.old: refused, not replaced.
   EXPECT_EQ(Files(), 2);
   EXPECT_TRUE(t_.Exists("c/SRC/a.OLD"));
@@ -229,12 +228,10 @@ TEST_F(FileCommandTest, RenameGivesNewNamesAndCountsThoseThatTookThem) {
 }
 
 TEST_F(FileCommandTest, RenameNeverReplacesAndMayChangeOnlyTheCase) {
-  EXPECT_EQ(t_.Run("REN", {Str("C:\\SRC\\a.txt"), Str("notes.doc")}),
-            kSuccess);
+  EXPECT_EQ(t_.Run("REN", {Str("C:\\SRC\\a.txt"), Str("notes.doc")}), kSuccess);
   EXPECT_EQ(Files(), 0);
   EXPECT_EQ(t_.Read("c/SRC/notes.doc"), "notes");
-  EXPECT_EQ(t_.Run("REN", {Str("C:\\SRC\\a.txt"), Str("A.TXT")}),
-            kSuccess);
+  EXPECT_EQ(t_.Run("REN", {Str("C:\\SRC\\a.txt"), Str("A.TXT")}), kSuccess);
   EXPECT_EQ(Files(), 1);
   EXPECT_EQ(t_.Read("c/SRC/A.TXT"), "alpha");
   EXPECT_FALSE(t_.Exists("c/SRC/a.txt"));
@@ -243,8 +240,7 @@ TEST_F(FileCommandTest, RenameNeverReplacesAndMayChangeOnlyTheCase) {
 TEST_F(FileCommandTest, RenameRestoresTheCurrentDirectory) {
   t_.Write("d/SUB/x.txt");
   ASSERT_EQ(t_.files.ChangeDirectory("C:\\DST"), dos_error::kNone);
-  EXPECT_EQ(t_.Run("REN", {Str("..\\SRC\\a.txt"), Str("z.txt")}),
-            kSuccess);
+  EXPECT_EQ(t_.Run("REN", {Str("..\\SRC\\a.txt"), Str("z.txt")}), kSuccess);
   EXPECT_TRUE(t_.Exists("c/SRC/z.txt"));
   EXPECT_EQ(t_.files.CurrentDirectory(), "C:\\DST");
   // The drive of a drive-and-pattern source stays current.
@@ -304,8 +300,7 @@ TEST_F(FileCommandTest, SetAttrChecksItsWords) {
   EXPECT_EQ(t_.Run("SETATTR", {file, Word("BOLD")}), kInvalidParameter);
   EXPECT_EQ(t_.Run("SETATTR", {file, Str("HIDDEN")}), kInvalidParameter);
   EXPECT_EQ(t_.Run("SETATTR", {file, Word("READ")}), kInvalidParameter);
-  EXPECT_EQ(t_.Run("SETATTR", {Num(1), Word("HIDDEN")}),
-            kInvalidParameter);
+  EXPECT_EQ(t_.Run("SETATTR", {Num(1), Word("HIDDEN")}), kInvalidParameter);
   EXPECT_EQ(t_.Run("SETATTR", {Str(""), Word("HIDDEN")}), kEmptyString);
   // A bad word after a good one: nothing is set.
   EXPECT_EQ(t_.Run("SETATTR", {file, Word("READONLY"), Word("BOLD")}),

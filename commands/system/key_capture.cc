@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "interp/machine.h"
 #include "base/text.h"
+#include "interp/machine.h"
 
 namespace brisquel {
 

@@ -59,7 +59,7 @@ class CharacterHook final : public WaitingHook {
 enum class CaptureEnd {
   kArrived,
   kNoMoreKeys,  // the keyboard says no key will come any more
-  kNoCapture,  // the keyboard cannot capture keys
+  kNoCapture,   // the keyboard cannot capture keys
 };
 
 // Installs `hook`, lets keys arrive (polling `desktop` once each time) until

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstddef>
 
+#include "base/utf8_codec.h"
 #include "commands/system/key_names.h"
 #include "interp/machine.h"
-#include "base/utf8_codec.h"
 
 namespace brisquel {
 

@@ -35,8 +35,8 @@ void SetLightState(Keyboard& keyboard, LightVariant command, uint8_t light);
 // Serves SENDKEYS and SEND: one non-empty String, the key text.
 ResultCode SendKeysHandler(Machine& machine, Statement& statement);
 
-// Serves KEYON, KEYOFF and TOGGLE (their LightVariant): a String or BareWord whose
-// first character chooses the light (N Num Lock, C Caps Lock, S Scroll
+// Serves KEYON, KEYOFF and TOGGLE (their LightVariant): a String or BareWord
+// whose first character chooses the light (N Num Lock, C Caps Lock, S Scroll
 // Lock; any case). The empty string is the fatal 999.
 ResultCode LightHandler(Machine& machine, Statement& statement);
 

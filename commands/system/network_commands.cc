@@ -1,12 +1,12 @@
 // The network-drive commands.
-#include "commands/arguments.h"
 #include "commands/system/network_commands.h"
 
 #include <string>
 
+#include "base/text.h"
+#include "commands/arguments.h"
 #include "host/network_drives.h"
 #include "interp/machine.h"
-#include "base/text.h"
 
 namespace brisquel {
 

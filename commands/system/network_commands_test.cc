@@ -91,24 +91,21 @@ TEST_F(NetworkCommandsTest, AnyNetworkFailureIs531) {
   EXPECT_EQ(Run("NETDISCONNECT", {Str("F:")}), kNetworkError);
   // "Not connected" is an answer only for GETCONNECTION.
   host_.network.result = NetResult::kNotConnected;
-  EXPECT_EQ(Run("NETCONNECT", {Str("F:"), Str("\\\\srv\\x")}),
-            kNetworkError);
+  EXPECT_EQ(Run("NETCONNECT", {Str("F:"), Str("\\\\srv\\x")}), kNetworkError);
   EXPECT_EQ(Run("NETDISCONNECT", {Str("F:")}), kNetworkError);
 }
 
 TEST_F(NetworkCommandsTest, GetConnectionStoresThePathOrTheEmptyText) {
   host_.machine.vars.StoreStringResult(var_type::kString, 0, "old");
   host_.network.connected = "\\\\srv\\docs";
-  EXPECT_EQ(Run("GETCONNECTION", {Str("F:"), host_.StringVar(0)}),
-            kSuccess);
+  EXPECT_EQ(Run("GETCONNECTION", {Str("F:"), host_.StringVar(0)}), kSuccess);
   EXPECT_EQ(host_.String(0), "\\\\srv\\docs");
   EXPECT_EQ(host_.network.calls,
             (std::vector<Call>{{"get", "F:", "", "", false}}));
 
   host_.network.result = NetResult::kNotConnected;
   host_.network.connected = "left over";
-  EXPECT_EQ(Run("GETCONNECTION", {Word("F:"), host_.StringVar(0)}),
-            kSuccess);
+  EXPECT_EQ(Run("GETCONNECTION", {Word("F:"), host_.StringVar(0)}), kSuccess);
   EXPECT_EQ(host_.String(0), "");
 
   // Any other failure leaves the variable alone.

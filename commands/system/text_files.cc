@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "commands/arguments.h"
 #include "host/file_system.h"
 #include "host/text_file.h"
 #include "interp/machine.h"
-#include "base/text.h"
 
 namespace brisquel {
 

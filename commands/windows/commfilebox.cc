@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "commands/arguments.h"
 #include "commands/windows/file_dialog_routine.h"
 #include "interp/machine.h"
-#include "base/text.h"
 
 namespace brisquel {
 namespace {

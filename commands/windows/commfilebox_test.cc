@@ -1,4 +1,3 @@
-#include "commands/command_table.h"
 #include "commands/windows/commfilebox.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "commands/windows/file_dialog_routine.h"
 #include "tests/support/statement_builder.h"
 #include "tests/support/test_host.h"
@@ -127,8 +127,8 @@ class CommFileBoxTest : public ::testing::Test {
  protected:
   CommFileBoxTest() {
     // The test machine's own dialogs are replaced by the recording ones.
-    machine_ = std::make_unique<Machine>(host_with_dialogs_, source_,
-                                         Commands());
+    machine_ =
+        std::make_unique<Machine>(host_with_dialogs_, source_, Commands());
   }
   ResultCode Run(const std::vector<Arg>& args) {
     Statement statement = MakeStatement(*machine_, kCommFileBox, args);

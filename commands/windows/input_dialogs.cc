@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "commands/arguments.h"
 #include "host/dialogs.h"
 #include "interp/machine.h"
-#include "base/text.h"
 
 namespace brisquel {
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "base/text.h"
 #include "host/desktop.h"
 #include "interp/machine.h"
-#include "base/text.h"
 
 namespace brisquel {
 

@@ -12,7 +12,13 @@ namespace brisquel {
 struct Machine;
 
 // The variants of the command table's rows for MdiHandler (0: none).
-enum class MdiVariant : uint8_t { kMaximize = 1, kRestore, kTile, kCascade, kAlign };
+enum class MdiVariant : uint8_t {
+  kMaximize = 1,
+  kRestore,
+  kTile,
+  kCascade,
+  kAlign
+};
 
 // Serves MDIMAXIMIZE, MDIRESTORE, MDITILE, MDICASCADE and MDIALIGN, told
 // apart by their MdiVariant; arguments are ignored.

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "interp/machine.h"
 #include "base/text.h"
+#include "interp/machine.h"
 
 namespace brisquel {
 

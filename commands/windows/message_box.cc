@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "commands/arguments.h"
 #include "host/dialogs.h"
 #include "interp/machine.h"
-#include "base/text.h"
 
 namespace brisquel {
 

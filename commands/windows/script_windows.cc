@@ -1,6 +1,5 @@
 // Script windows: creating, drawing into and destroying them, and the
 // commands that read window handles and titles into variables.
-#include "commands/arguments.h"
 #include "commands/windows/script_windows.h"
 
 #include <algorithm>
@@ -9,11 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+#include "commands/arguments.h"
 #include "host/bitmap_info.h"
 #include "host/desktop.h"
 #include "host/file_system.h"
 #include "interp/machine.h"
-#include "base/text.h"
 #include "interp/window_lookup.h"
 
 namespace brisquel {
@@ -156,7 +156,7 @@ ResultCode DestroyWindowCommand(Machine& machine, Statement& statement) {
     return kSuccess;
   }
   return machine.host.script_windows.DestroyWindow(window) ? kSuccess
-                                                          : kInvalidParameter;
+                                                           : kInvalidParameter;
 }
 
 ResultCode WriteTextCommand(Machine& machine, Statement& statement) {
@@ -211,8 +211,8 @@ ResultCode PaintWindowCommand(Machine& machine, Statement& statement) {
   }
   const Colour* colour = FindColour(Text(machine, statement, 1));
   if (colour == nullptr) return kInvalidParameter;
-  bool painted = machine.host.script_windows.FillWindow(HandleArgument(statement, 0),
-                                                 colour->rgb);
+  bool painted = machine.host.script_windows.FillWindow(
+      HandleArgument(statement, 0), colour->rgb);
   return painted ? kSuccess : kNoWindowWithHandle;
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_bitmaps.h"
 #include "tests/support/statement_builder.h"
+#include "tests/support/test_bitmaps.h"
 #include "tests/support/test_host.h"
 
 namespace brisquel {
@@ -147,9 +147,8 @@ TEST_F(ScriptWindowTest, EveryCommandOnAGoneWindowGives105) {
 
 TEST_F(ScriptWindowTest, WriteTextDrawsAtClientCoordinates) {
   WindowHandle window = MakeWindow();
-  EXPECT_EQ(
-      Run("WRITETEXT", {Handle(window), Str("Hello"), Num(5), Num(-3)}),
-      kSuccess);
+  EXPECT_EQ(Run("WRITETEXT", {Handle(window), Str("Hello"), Num(5), Num(-3)}),
+            kSuccess);
   EXPECT_EQ(Run("WRITETEXT", {Handle(window), Str(""), Num(0), Num(0)}),
             kSuccess);
   EXPECT_EQ(desktop().events,
@@ -261,8 +260,7 @@ TEST_F(ScriptWindowTest, GetHandleFailuresLeaveTheVariableAlone) {
 
 TEST_F(ScriptWindowTest, GetTextStoresTheTitleCutWithoutBreakingACharacter) {
   WindowHandle window = desktop().AddWindow("Notepad");
-  ASSERT_EQ(Run("GETTEXT", {Handle(window), host_.StringVar(1)}),
-            kSuccess);
+  ASSERT_EQ(Run("GETTEXT", {Handle(window), host_.StringVar(1)}), kSuccess);
   EXPECT_EQ(host_.String(1), "Notepad");
 
   // 253 bytes, then a two-byte character that would end at byte 255.
@@ -299,10 +297,7 @@ TEST_F(ScriptWindowTest, GetTextAndGetDesktopRefuseBadArguments) {
        "GETTEXT",
        {Str("Notepad"), Var(machine(), var_type::kString, 0)},
        kInvalidParameter},
-      {"GETDESKTOP without a variable",
-       "GETDESKTOP",
-       {},
-       kMissingParameter},
+      {"GETDESKTOP without a variable", "GETDESKTOP", {}, kMissingParameter},
       {"GETDESKTOP into a long variable",
        "GETDESKTOP",
        {Var(machine(), var_type::kLong, 0)},

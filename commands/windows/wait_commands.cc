@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "commands/windows/wait_loop.h"
 #include "host/desktop.h"
 #include "host/dialogs.h"
 #include "interp/machine.h"
-#include "base/text.h"
 #include "interp/window_lookup.h"
 
 namespace brisquel {

@@ -183,8 +183,7 @@ WindowHandle AccessibleDesktop::Owner(WindowHandle window) {
   return ControlOf(window) == nullptr ? inner_.Owner(window) : 0;
 }
 
-std::vector<WindowHandle> AccessibleDesktop::ChildWindows(
-    WindowHandle window) {
+std::vector<WindowHandle> AccessibleDesktop::ChildWindows(WindowHandle window) {
   if (ControlOf(window) != nullptr) return {};
   // Asked by the MDI commands too, which answer for every toolkit alike.
   AccessibleId accessible = AccessibleWindow(window, Reach::kQuiet);

@@ -45,8 +45,8 @@ class AccessibleDesktop final : public Desktop {
   // `window_pid` gives the process that owns a top-level window (0 when
   // unknown); windows of `own_pid` (our own) are never looked up.
   AccessibleDesktop(Desktop& inner, Accessibility& accessibility,
-                    std::function<long(WindowHandle)> window_pid,
-                    long own_pid, std::ostream* err, Trace& trace);
+                    std::function<long(WindowHandle)> window_pid, long own_pid,
+                    std::ostream* err, Trace& trace);
 
   std::vector<WindowHandle> TopLevelWindows() override {
     return inner_.TopLevelWindows();

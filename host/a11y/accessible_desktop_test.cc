@@ -1,4 +1,3 @@
-#include "commands/command_table.h"
 #include "host/a11y/accessible_desktop.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "commands/windows/menu_commands.h"
 #include "host/posix/posix_program_loader.h"
-#include "interp/parser.h"
 #include "interp/expressions.h"
+#include "interp/parser.h"
 #include "tests/support/statement_builder.h"
 #include "tests/support/test_host.h"
 
@@ -112,8 +112,12 @@ class FakeAccessibility final : public Accessibility {
   }
 };
 
-MenuItem Command(std::string text, int id) { return {std::move(text), id, false, {}}; }
-MenuItem Separator() { return {"", 0, true, {}}; }
+MenuItem Command(std::string text, int id) {
+  return {std::move(text), id, false, {}};
+}
+MenuItem Separator() {
+  return {"", 0, true, {}};
+}
 MenuItem Popup(std::string text, std::vector<MenuItem> items) {
   return {std::move(text), 0, false, std::move(items)};
 }
@@ -133,9 +137,10 @@ class AccessibleDesktopTest : public ::testing::Test {
     new_ = bus_.Add({"New", "menu item"});
     deep_ = bus_.Add({"Deep", "menu item"});
     bus_.menus[window_] = {
-        Popup("File", {Command("New", static_cast<int>(new_)), Separator(),
-                       Popup("Recent", {Command("Deep", static_cast<int>(deep_))}),
-                       Popup("Empty", {})}),
+        Popup("File",
+              {Command("New", static_cast<int>(new_)), Separator(),
+               Popup("Recent", {Command("Deep", static_cast<int>(deep_))}),
+               Popup("Empty", {})}),
     };
     start_ = bus_.Add({"Start"});
     name_label_ = bus_.Add({"Name:", "label", true, false});
@@ -150,9 +155,8 @@ class AccessibleDesktopTest : public ::testing::Test {
 
   ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
     Statement statement = MakeStatement(machine_, command, args);
-    ResultCode code =
-        machine_.commands.Command(statement.command).handler(machine_,
-                                                             statement);
+    ResultCode code = machine_.commands.Command(statement.command)
+                          .handler(machine_, statement);
     ReleaseArguments(machine_, statement);
     return code;
   }
@@ -167,14 +171,14 @@ class AccessibleDesktopTest : public ::testing::Test {
   FakeAccessibility bus_;
   std::map<WindowHandle, long> pids_;
   std::ostringstream err_;
-  AccessibleDesktop desktop_{base_.desktop, bus_,
-                             [this](WindowHandle w) { return pids_[w]; },
-                             kOwnPid, &err_, base_.trace};
-  Host host_{base_.dialogs,  base_.break_key, base_.clock,    desktop_,
-             base_.desktop,  base_.desktop,
-             base_.profiles, base_.system,    base_.files,    base_.keyboard,
-             base_.trace,    base_.programs,  base_.clipboard, base_.mouse,
-             base_.sound,    base_.channel,  base_.network};
+  AccessibleDesktop desktop_{
+      base_.desktop, bus_,  [this](WindowHandle w) { return pids_[w]; },
+      kOwnPid,       &err_, base_.trace};
+  Host host_{base_.dialogs,   base_.break_key, base_.clock,    desktop_,
+             base_.desktop,   base_.desktop,   base_.profiles, base_.system,
+             base_.files,     base_.keyboard,  base_.trace,    base_.programs,
+             base_.clipboard, base_.mouse,     base_.sound,    base_.channel,
+             base_.network};
   MemoryScriptSource script_;
   Machine machine_{host_, script_, Commands()};
   WindowHandle editor_ = 0, terminal_ = 0, own_ = 0;
@@ -205,7 +209,8 @@ TEST_F(AccessibleDesktopTest, ChooseMenuWalksThePublishedMenuBar) {
   EXPECT_EQ(err_.str(), "");  // the program publishes its menus
 }
 
-TEST_F(AccessibleDesktopTest, AProgramThatPublishesNothingIsExplainedOncePerWindow) {
+TEST_F(AccessibleDesktopTest,
+       AProgramThatPublishesNothingIsExplainedOncePerWindow) {
   base_.desktop.Find(terminal_)->menu = {Popup("X", {Command("Y", 7)})};
   base_.desktop.active = terminal_;
   WindowHandle second = base_.desktop.AddWindow("Terminal \"2\"");
@@ -232,8 +237,9 @@ TEST_F(AccessibleDesktopTest, AProgramThatPublishesNothingIsExplainedOncePerWind
   // A record stays one record whatever the title holds.
   EXPECT_NE(base_.trace.records()[1].find(" \"Terminal \\\"2\\\"\": "),
             std::string::npos);
-  EXPECT_EQ(base_.desktop.events,
-            std::vector<std::string>{"menu " + std::to_string(terminal_) + " 7"});
+  EXPECT_EQ(
+      base_.desktop.events,
+      std::vector<std::string>{"menu " + std::to_string(terminal_) + " 7"});
   EXPECT_TRUE(bus_.events.empty());
 }
 

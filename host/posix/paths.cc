@@ -81,9 +81,8 @@ std::string DataDirectory() {
   if (!error) {
     // bin/brisquel, and libexec/brisquel/brisquel-display.
     for (const char* up : {"..", "../.."}) {
-      fs::path relative =
-          (executable.parent_path() / up / "share" / "brisquel")
-              .lexically_normal();
+      fs::path relative = (executable.parent_path() / up / "share" / "brisquel")
+                              .lexically_normal();
       if (IsDirectory(relative)) return relative.string();
     }
   }

@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "base/text.h"
 #include "host/posix/dos_attributes.h"
 #include "host/posix/file_copy.h"
 #include "host/posix/file_descriptor.h"
 #include "host/posix/posix_error.h"
-#include "base/text.h"
 
 namespace brisquel {
 

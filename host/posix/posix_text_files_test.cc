@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/other_user.h"
 #include "host/posix/posix_file_system.h"
 #include "host/posix/posix_system_info.h"
+#include "tests/support/other_user.h"
 #include "tests/support/scratch_directory.h"
 
 namespace brisquel {

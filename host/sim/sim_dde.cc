@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "host/dbus/typed_text.h"
 #include "base/text.h"
+#include "host/dbus/typed_text.h"
 
 namespace brisquel {
 

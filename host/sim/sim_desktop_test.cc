@@ -202,9 +202,7 @@ TEST(SimShowEffectsTest, EveryShowCommandDoesWhatTheTableSays) {
       EXPECT_EQ(desktop.IsVisible(window), effect.visible);
       switch (effect.state) {
         case State::kUnchanged:
-        case State::kMaximized:
-          EXPECT_TRUE(desktop.IsZoomed(window));
-          break;
+        case State::kMaximized: EXPECT_TRUE(desktop.IsZoomed(window)); break;
         case State::kNormal:
         case State::kRestored:
           EXPECT_FALSE(desktop.IsZoomed(window));

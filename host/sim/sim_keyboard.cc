@@ -3,9 +3,9 @@
 #include <istream>
 #include <ostream>
 
+#include "base/utf8_codec.h"
 #include "host/input_records.h"
 #include "host/us_keyboard_layout.h"
-#include "base/utf8_codec.h"
 
 namespace brisquel {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/posix/network_drive_map.h"
-#include "tests/support/scratch_directory.h"
 #include "host/sim/sim_fixture.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "host/trace_records.h"
 #include "base/text.h"
+#include "host/trace_records.h"
 
 namespace brisquel {
 

@@ -9,8 +9,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "host/terminal/error_dialog.h"
 #include "base/text.h"
+#include "host/terminal/error_dialog.h"
 
 namespace brisquel {
 
@@ -180,8 +180,8 @@ std::vector<std::string> ConsoleDialogs::ReadAnswersFile(
   // A file that cannot be opened, or a read that fails, is told apart from
   // an empty file (a list of no answers).
   if (!in.is_open() || in.bad()) {
-    *error = "cannot read " + name + ": " +
-             std::strerror(errno != 0 ? errno : EIO);
+    *error =
+        "cannot read " + name + ": " + std::strerror(errno != 0 ? errno : EIO);
     return {};
   }
   if (!IsValidUtf8(text)) text = Windows1252ToUtf8(text);

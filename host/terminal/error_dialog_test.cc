@@ -76,9 +76,8 @@ TEST(ErrorDialogTest, ErrorDialogsShowTheLineButTheTraceKeepsTheirText) {
   EXPECT_EQ(console.dialogs.MessageBox(
                 RunnerBox(kUnknown, "Brisquel", kParseStyle, 3, true)),
             DialogButton::kNo);
-  console.dialogs.MessageBox(
-      RunnerBox(kFatalText, "Brisquel - Fatal Error #7", kFatalStyle, 12,
-                false));
+  console.dialogs.MessageBox(RunnerBox(kFatalText, "Brisquel - Fatal Error #7",
+                                       kFatalStyle, 12, false));
   // The script's own box looks like none of them.
   console.dialogs.MessageBox("Done on line 3.", "Brisquel", mb::kOk);
   EXPECT_EQ(console.err.str(),

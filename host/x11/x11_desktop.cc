@@ -8,11 +8,11 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "host/trace_records.h"
 #include "host/x11/x11_properties.h"
 #include "host/x11/x11_script_windows.h"
 #include "host/x11/x11_tree.h"
-#include "base/text.h"
 
 namespace brisquel {
 namespace {
@@ -200,9 +200,8 @@ bool X11Desktop::OuterRect(::Window window, Rect* rect) {
   ::Window child = 0;
   X11ErrorTrap trap(x_.display());
   X11Geometry geometry(x_.display(), window);
-  if (!geometry.ok ||
-      !XTranslateCoordinates(x_.display(), window, x_.root(), 0, 0, &x, &y,
-                             &child)) {
+  if (!geometry.ok || !XTranslateCoordinates(x_.display(), window, x_.root(), 0,
+                                             0, &x, &y, &child)) {
     return false;
   }
   long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom

@@ -22,7 +22,8 @@ void X11DesktopWindows::Start() {
   {
     X11ErrorTrap trap(d);
     X11Tree tree(d, x_.root());
-    if (tree.ok()) stack_.assign(tree.children().begin(), tree.children().end());
+    if (tree.ok())
+      stack_.assign(tree.children().begin(), tree.children().end());
   }
   for (::Window child : stack_) children_[child];
   list_stale_ = order_stale_ = active_stale_ = true;

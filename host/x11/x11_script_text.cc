@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/x11/latin1.h"
 #include "base/utf8_codec.h"
+#include "host/x11/latin1.h"
 
 namespace brisquel {
 namespace {

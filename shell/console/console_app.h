@@ -14,10 +14,10 @@ namespace brisquel {
 struct CommandLineOptions;
 
 namespace exit_status {
-inline constexpr int kCompleted = 0;  // last line, END or STOP
-inline constexpr int kAborted = 1;    // a No answer or the fatal path
-inline constexpr int kNotLoaded = 2;  // script, fixture or answers unusable
-inline constexpr int kUsage = 64;     // bad command line
+inline constexpr int kCompleted = 0;    // last line, END or STOP
+inline constexpr int kAborted = 1;      // a No answer or the fatal path
+inline constexpr int kNotLoaded = 2;    // script, fixture or answers unusable
+inline constexpr int kUsage = 64;       // bad command line
 inline constexpr int kWaitLimit = 124;  // a wait went past --wait-limit
 inline constexpr int kUserBreak = 130;
 }  // namespace exit_status

@@ -1,8 +1,8 @@
 // The services of one desktop, which one backend makes together: the
 // windows (the script's own and flashing too), the Break key, the clock,
-// the keyboard, the mouse, the clipboard and how programs start. A run has exactly one set; the built-in desktop
-// makes one (MakeBuiltInServices) and the X11 desktop another
-// (MakeX11Services, in the display program only).
+// the keyboard, the mouse, the clipboard and how programs start. A run has
+// exactly one set; the built-in desktop makes one (MakeBuiltInServices) and the
+// X11 desktop another (MakeX11Services, in the display program only).
 #ifndef BRISQUEL_SHELL_CONSOLE_DESKTOP_SERVICES_H_
 #define BRISQUEL_SHELL_CONSOLE_DESKTOP_SERVICES_H_
 

@@ -72,9 +72,8 @@ class ConsoleHostImpl final : public ConsoleHost {
   // desktop cannot be had.
   bool MakeDesktop(const ConsoleHostOptions& options, const SimFixture& fixture,
                    std::string* error) {
-    const DesktopBase base{trace_,          sim_,
-                           signal_break_.get(), posix_programs_,
-                           answers_,        options.terminal_in,
+    const DesktopBase base{trace_,          sim_,     signal_break_.get(),
+                           posix_programs_, answers_, options.terminal_in,
                            options.err};
     if (!options.x11) {
       desktop_ = MakeBuiltInServices(base, fixture.clipboard);
@@ -113,26 +112,15 @@ class ConsoleHostImpl final : public ConsoleHost {
     }
     dialogs_ = options.dialogs ? options.dialogs(answers_, terminal_dialogs_)
                                : nullptr;
-    break_key_ =
-        options.break_key ? options.break_key(desktop_break) : nullptr;
+    break_key_ = options.break_key ? options.break_key(desktop_break) : nullptr;
     host_ = std::make_unique<Host>(Host{
         dialogs_ ? *dialogs_ : terminal_dialogs_,
-        break_key_ ? *break_key_ : desktop_break,
-        desktop_->clock(),
-        desktop_->desktop(),
-        desktop_->script_windows(),
-        desktop_->attention(),
-        profiles_,
-        system,
-        files_,
-        desktop_->keyboard(),
-        trace_,
-        desktop_->programs(),
-        desktop_->clipboard(),
-        desktop_->mouse(),
+        break_key_ ? *break_key_ : desktop_break, desktop_->clock(),
+        desktop_->desktop(), desktop_->script_windows(), desktop_->attention(),
+        profiles_, system, files_, desktop_->keyboard(), trace_,
+        desktop_->programs(), desktop_->clipboard(), desktop_->mouse(),
         real_sound_ ? *real_sound_ : static_cast<SoundLibrary&>(sim_.sound()),
-        *channel_,
-        *network_});
+        *channel_, *network_});
     if (options.wait_limit > 0) {
       wait_limit_ =
           std::make_unique<ConsoleWaitLimit>(options.wait_limit, options.err);
@@ -173,8 +161,8 @@ class ConsoleHostImpl final : public ConsoleHost {
   std::unique_ptr<BusTransport> bus_;
   std::unique_ptr<BusChannel> channel_;
   std::unique_ptr<NetworkDrives> network_;
-  std::unique_ptr<DialogService> dialogs_;  // null: the terminal's
-  std::unique_ptr<BreakKey> break_key_;     // null: the desktop's
+  std::unique_ptr<DialogService> dialogs_;        // null: the terminal's
+  std::unique_ptr<BreakKey> break_key_;           // null: the desktop's
   std::unique_ptr<ConsoleWaitLimit> wait_limit_;  // null: no limit
   std::unique_ptr<Host> host_;
 };

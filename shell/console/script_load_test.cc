@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "base/text.h"
 #include "host/posix/posix_file_system.h"
 #include "interp/script_source.h"
-#include "base/text.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_host.h"
 

@@ -40,8 +40,8 @@ DialogButton JobWatchDialogs::MessageBox(const MessageBoxRequest& request) {
   if (watching_) {
     if (std::optional<ReportedError> error = ReportedErrorOf(request)) {
       report_.errors.push_back(*error);
-    } else if (request.text == kUserBreakText &&
-               request.caption == kProgram && machine_ != nullptr) {
+    } else if (request.text == kUserBreakText && request.caption == kProgram &&
+               machine_ != nullptr) {
       // The job is already ended when the box shows; the trace still has
       // the line that ran.
       report_.break_line = machine_->host.trace.line();

@@ -319,8 +319,8 @@ void EditorWindow::InsertTemplate(int id) {
 
 void EditorWindow::UpdateEditMenu() {
   const QMimeData* clipboard = QApplication::clipboard()->mimeData();
-  Action(menu_id::kPaste)->setEnabled(clipboard != nullptr &&
-                                      clipboard->hasText());
+  Action(menu_id::kPaste)
+      ->setEnabled(clipboard != nullptr && clipboard->hasText());
   bool selection = editor_->textCursor().hasSelection();
   Action(menu_id::kCut)->setEnabled(selection);
   Action(menu_id::kCopy)->setEnabled(selection);

@@ -12,8 +12,8 @@
 #include <QTextLayout>
 #include <QToolTip>
 
-#include "commands/command_table.h"
 #include "base/text.h"
+#include "commands/command_table.h"
 #include "shell/editor/command_help.h"
 #include "shell/editor/script_highlighter.h"
 #include "shell/editor/script_structure.h"

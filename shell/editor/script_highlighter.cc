@@ -2,8 +2,8 @@
 
 #include <QFont>
 
-#include "interp/statement.h"
 #include "base/text.h"
+#include "interp/statement.h"
 
 namespace brisquel {
 

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "commands/command_table.h"
 #include "interp/numeric_keywords.h"
 #include "interp/string_keywords.h"
-#include "base/text.h"
 
 namespace brisquel {
 namespace {

@@ -25,11 +25,11 @@ struct RunFixture : EditorFixture {
   }
   JobWatchDialogs dialogs{test.dialogs};
   EditorBreakKey break_key{test.break_key};
-  Host host{dialogs,        break_key,          test.clock,    test.desktop,
-            test.desktop,   test.desktop,
-            test.profiles,  test.system,        *test.file_layer,
-            test.keyboard,  test.trace,         test.programs, test.clipboard,
-            test.mouse,     test.sound,         test.channel,  test.network};
+  Host host{dialogs,          break_key,     test.clock,    test.desktop,
+            test.desktop,     test.desktop,  test.profiles, test.system,
+            *test.file_layer, test.keyboard, test.trace,    test.programs,
+            test.clipboard,   test.mouse,    test.sound,    test.channel,
+            test.network};
   EditorRun run{host, dialogs, break_key, window};
 };
 
@@ -66,7 +66,8 @@ class EditorRunTest : public QObject {
         << "An unknown and/or unrecoverable error has occurred" << 999 << 7
         << "An unknown and/or unrecoverable error has occurred (error 999)";
     QTest::newRow("a script's own message")
-        << "Done on line 3" << "Brisquel" << 0 << false << "" << 0 << 0 << "";
+        << "Done on line 3"
+        << "Brisquel" << 0 << false << "" << 0 << 0 << "";
     QTest::newRow("another program's caption")
         << "Bad on line 3.  Continue with next line?"
         << "Notes" << 0 << false << "" << 0 << 0 << "";

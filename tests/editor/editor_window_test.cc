@@ -11,10 +11,10 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "base/text.h"
 #include "commands/command_table.h"
 #include "interp/numeric_keywords.h"
 #include "interp/string_keywords.h"
-#include "base/text.h"
 #include "shell/editor/insert_templates.h"
 #include "shell/editor/manual.h"
 #include "tests/editor/editor_fixture.h"
@@ -130,12 +130,12 @@ class EditorWindowTest : public QObject {
       for (const InsertItem& item : menus[i].items) {
         const std::string_view text = item.Template();
         const std::string word = Utf8Upper(text.substr(0, text.find(' ')));
-        const bool found =
-            commands ? CommandNumber(word) != 0
-                     : (FindNumericKeyword(word) != nullptr &&
-                        FindNumericKeyword(word)->name == word) ||
-                           (FindStringKeyword(word) != nullptr &&
-                            FindStringKeyword(word)->name == word);
+        const bool found = commands
+                               ? CommandNumber(word) != 0
+                               : (FindNumericKeyword(word) != nullptr &&
+                                  FindNumericKeyword(word)->name == word) ||
+                                     (FindStringKeyword(word) != nullptr &&
+                                      FindStringKeyword(word)->name == word);
         QVERIFY2(found, item.caption);
       }
     }

@@ -14,13 +14,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "commands/command_table.h"
 #include "interp/compiled_line.h"
 #include "interp/expressions.h"
 #include "interp/machine.h"
 #include "interp/parser.h"
 #include "interp/script_source.h"
-#include "base/text.h"
 #include "shell/console/host_factory.h"
 #include "shell/console/script_load.h"
 #include "tests/support/scratch_directory.h"
@@ -52,11 +52,11 @@ class SameTempName final : public SystemInfo {
 };
 
 Host WithSystem(Host& base, SystemInfo& system) {
-  return Host{base.dialogs,  base.break_key, base.clock,     base.desktop,
-              base.script_windows, base.attention,
-              base.profiles, system,         base.files,     base.keyboard,
-              base.trace,    base.programs,  base.clipboard, base.mouse,
-              base.sound,    base.channel,   base.network};
+  return Host{base.dialogs,        base.break_key, base.clock,    base.desktop,
+              base.script_windows, base.attention, base.profiles, system,
+              base.files,          base.keyboard,  base.trace,    base.programs,
+              base.clipboard,      base.mouse,     base.sound,    base.channel,
+              base.network};
 }
 
 // One host and two machines on it for the whole run: building them per

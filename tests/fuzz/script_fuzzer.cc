@@ -20,11 +20,11 @@
 #include "host/sim/sim_clipboard.h"
 #include "host/sim/sim_fixture.h"
 #include "host/sim/sim_host.h"
-#include "tests/support/test_bitmaps.h"
 #include "interp/machine.h"
 #include "interp/runner.h"
 #include "interp/script_source.h"
 #include "shell/console/script_load.h"
+#include "tests/support/test_bitmaps.h"
 #include "tests/support/test_host.h"
 
 namespace brisquel {
@@ -171,10 +171,11 @@ struct ScriptRun {
   BusChannel channel{sim.dde(), trace};
   // No network either: every connection fails as on a machine without one.
   testing::FakeNetworkDrives network;
-  Host host{dialogs,   sim.break_key(), sim.clock(),    sim.desktop(),
-            sim.desktop(), sim.desktop(),                profiles,
-            system,    files,           sim.keyboard(), trace,         programs,
-            clipboard, sim.mouse(),     sim.sound(),    channel,       network};
+  Host host{dialogs,       sim.break_key(), sim.clock(), sim.desktop(),
+            sim.desktop(), sim.desktop(),   profiles,    system,
+            files,         sim.keyboard(),  trace,       programs,
+            clipboard,     sim.mouse(),     sim.sound(), channel,
+            network};
   MemoryScriptSource source;
 };
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "host/posix/posix_file_system.h"
 #include "tests/support/scratch_directory.h"
-#include "commands/command_table.h"
 #include "tests/support/statement_builder.h"
 #include "tests/support/test_host.h"
 

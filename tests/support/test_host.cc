@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "host/dos_wildcard.h"
 #include "interp/parser.h"
 #include "interp/runner.h"
-#include "base/text.h"
 
 namespace brisquel::testing {
 

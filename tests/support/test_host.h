@@ -329,8 +329,7 @@ class FakeNetworkDrives final : public NetworkDrives {
                      std::string(password), false});
     return result;
   }
-  NetResult CancelConnection(std::string_view local_name,
-                             bool force) override {
+  NetResult CancelConnection(std::string_view local_name, bool force) override {
     calls.push_back({"cancel", std::string(local_name), "", "", force});
     return result;
   }
@@ -385,9 +384,9 @@ struct TestMachine {
   FakeSoundLibrary sound;
   FakeAppChannel channel;
   FakeNetworkDrives network;
-  Host host{dialogs,   break_key,   clock,    desktop, desktop,   desktop, profiles,
-            system,    *file_layer, keyboard, trace,   programs,
-            clipboard, mouse,       sound,    channel, network};
+  Host host{dialogs,   break_key, clock,       desktop,  desktop, desktop,
+            profiles,  system,    *file_layer, keyboard, trace,   programs,
+            clipboard, mouse,     sound,       channel,  network};
   MemoryScriptSource script;
   Machine machine{host, script, Commands()};
 

@@ -17,9 +17,9 @@
 namespace brisquel {
 namespace {
 
-using testing::X11Test;
 using testing::Output;
 using testing::WaitUntil;
+using testing::X11Test;
 
 class X11BreakKeyTest : public X11Test {};
 

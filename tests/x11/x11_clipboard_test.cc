@@ -30,9 +30,9 @@
 namespace brisquel {
 namespace {
 
-using testing::X11Test;
 using testing::Output;
 using testing::WaitUntil;
+using testing::X11Test;
 
 TEST(X11ClipboardTextTest, LinesAndCharactersConvertBothWays) {
   struct Case {

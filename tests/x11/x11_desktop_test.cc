@@ -20,11 +20,11 @@ namespace brisquel {
 namespace {
 
 using std::chrono::steady_clock;
-using testing::X11Test;
 using testing::Output;
 using testing::Peer;
 using testing::WaitUntil;
 using testing::WindowManager;
+using testing::X11Test;
 using testing::XwininfoField;
 
 class X11DesktopTest : public X11Test {

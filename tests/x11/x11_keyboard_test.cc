@@ -66,9 +66,7 @@ class X11KeyboardTest : public ::testing::Test {
     keyboard_ = std::make_unique<X11Keyboard>(*connection_);
     file_ = scratch_.path() / "keys";
   }
-  void TearDown() override {
-    keyboard_.reset();
-  }
+  void TearDown() override { keyboard_.reset(); }
 
   // An xterm running `cat > FILE`, focused; FILE exists once cat runs.
   std::unique_ptr<Peer> StartCat() {

@@ -19,9 +19,9 @@
 namespace brisquel {
 namespace {
 
-using testing::X11Test;
 using testing::Output;
 using testing::WaitUntil;
+using testing::X11Test;
 
 // The pointer's position as xdotool reports it.
 Point XdotoolPointer() {

@@ -20,10 +20,10 @@
 namespace brisquel {
 namespace {
 
-using testing::X11Test;
 using testing::Output;
 using testing::Peer;
 using testing::WaitUntil;
+using testing::X11Test;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

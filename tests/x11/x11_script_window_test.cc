@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_bitmaps.h"
 #include "host/x11/x11_connection.h"
 #include "host/x11/x11_desktop.h"
 #include "interp/window_lookup.h"
+#include "tests/support/test_bitmaps.h"
 #include "tests/x11/x11_fixture.h"
 #include "tests/x11/x11_test_support.h"
 
@@ -21,10 +21,10 @@
 namespace brisquel {
 namespace {
 
-using testing::X11Test;
 using testing::Output;
 using testing::Peer;
 using testing::WaitUntil;
+using testing::X11Test;
 
 class X11ScriptWindowTest : public X11Test {
  protected:
