@@ -145,8 +145,7 @@ void PosixFileSystem::UnmapDrive(char letter) {
   where_.of_drive.erase(letter);
   if (where_.drive != letter) return;
   where_.drive = drives_.count('C') ? 'C' : 0;
-  // assign, not = "/": GCC 12 warns falsely of an overlap there (-Wrestrict).
-  where_.outside.assign(1, '/');
+  where_.outside = "/";
 }
 
 int PosixFileSystem::GetAttributes(std::string_view path) {
