@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "commands/command_table.h"
 #include "interp/machine.h"
 #include "interp/runner.h"
 #include "interp/script_source.h"
@@ -42,7 +43,8 @@ class Bench {
       fprintf(stderr, "a11y_bench: %s\n", error.c_str());
       return false;
     }
-    machine_ = std::make_unique<brisquel::Machine>(console_->host(), source_);
+    machine_ = std::make_unique<brisquel::Machine>(console_->host(), source_,
+                                                   brisquel::Commands());
     return true;
   }
   ~Bench() {
@@ -74,8 +76,8 @@ class Bench {
 
   // Milliseconds per call of `line`, run kCalls times in one job.
   double PerCall(const std::string& line) {
-    std::string text = "For #I 1 " + std::to_string(kCalls) + "\r\n" + line +
-                       "\r\nNext\r\n";
+    std::string text =
+        "For #I 1 " + std::to_string(kCalls) + "\r\n" + line + "\r\nNext\r\n";
     auto start = std::chrono::steady_clock::now();
     if (!Run(text)) exit(1);
     std::chrono::duration<double, std::milli> took =

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 
+#include "commands/command_table.h"
 #include "interp/machine.h"
 #include "interp/runner.h"
 #include "interp/script_source.h"
@@ -40,7 +41,7 @@ class BenchMachine {
       fprintf(stderr, "cannot set up the built-in host: %s\n", error.c_str());
       exit(1);
     }
-    machine_ = std::make_unique<Machine>(console_->host(), source_);
+    machine_ = std::make_unique<Machine>(console_->host(), source_, Commands());
   }
   ~BenchMachine() {
     machine_.reset();

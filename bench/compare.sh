@@ -22,8 +22,4 @@ fi
 # puts first on PATH.
 python=/usr/bin/python3
 [[ -x $python ]] || python=python3
-extra=()
-if [[ -x "$build/brisquel_headless_bench" ]]; then
-  extra+=(--headless-binary="$build/brisquel_headless_bench")
-fi
-exec "$python" "$here/compare.py" --brisquel="$build/brisquel" "${extra[@]}" "$@"
+exec "$python" "$here/compare.py" --brisquel="$build/brisquel" "$@"

@@ -32,12 +32,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/utf8_codec.h"
 #include "commands/system/key_commands.h"
 #include "host/x11/x11_connection.h"
 #include "host/x11/x11_desktop.h"
 #include "host/x11/x11_key_codes.h"
 #include "host/x11/x11_keyboard.h"
-#include "interp/utf8_codec.h"
 #include "tests/x11/x11_test_support.h"
 
 // Last: Xlib's macros would break the headers above.

@@ -1,6 +1,7 @@
 # What `cmake --install` puts where (GNU directories), and the Debian package
 # that `cpack -G DEB` makes of it:
 #   bin/brisquel
+#   libexec/brisquel/brisquel-display the editor and the runs on a display
 #   share/brisquel/                   the data directory (SYSDIRECTORY): the manual
 #   share/applications/brisquel.desktop
 #   share/mime/packages/brisquel.xml  text/x-brisquel, *.bsq in any case
@@ -17,6 +18,9 @@ set(BRISQUEL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/brisquel)
 set(BRISQUEL_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 
 install(TARGETS brisquel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The editor and the runs on a display; brisquel starts it for them.
+install(TARGETS brisquel-display
+        RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/brisquel)
 # The manual, generated from the language reference (CMakeLists.txt).
 install(FILES ${BRISQUEL_MANUAL} DESTINATION ${BRISQUEL_INSTALL_DATADIR})
 

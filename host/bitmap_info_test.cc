@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_bitmaps.h"
+#include "tests/support/test_bitmaps.h"
 
 namespace brisquel {
 namespace {

@@ -121,9 +121,7 @@ class RunLengthReader {
 
  private:
   uint64_t Width() const { return static_cast<uint32_t>(format_.info.width); }
-  uint64_t Height() const {
-    return static_cast<uint32_t>(format_.info.height);
-  }
+  uint64_t Height() const { return static_cast<uint32_t>(format_.info.height); }
   uint32_t Next() { return Byte(data_, at_++); }
 
   // The i-th index of a run: at 4 bits the high and low halves alternate.
@@ -169,7 +167,8 @@ void ReadRows(std::string_view file, const Format& format, BmpPixels* pixels) {
     size_t row_at = format.bits_at + format.stride * stored_row;
     uint32_t* out = &pixels->rgb[size_t{static_cast<uint32_t>(y)} *
                                  static_cast<uint32_t>(info.width)];
-    for (int x = 0; x < info.width; ++x) out[x] = Pixel(file, format, row_at, x);
+    for (int x = 0; x < info.width; ++x)
+      out[x] = Pixel(file, format, row_at, x);
   }
 }
 

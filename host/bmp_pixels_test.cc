@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_bitmaps.h"
+#include "tests/support/test_bitmaps.h"
 
 namespace brisquel {
 namespace {
@@ -148,31 +148,31 @@ TEST(DecodeBmpTest, ReadsRunLengthEncodedBitmaps) {
        4,
        3,
        8,
-       {3, 1, 0, 0,                 // bottom row: a run of three reds
-        0, 3, 2, 3, 4, 0, 0, 0,     // plain green, blue, white, padded
-        0, 2, 2, 0, 5, 2, 0, 1},    // jump to x 2, greens cut at the edge
-       {0, 0, kGreen, kGreen,       //
-        kGreen, kBlue, kWhite, 0,   //
+       {3, 1, 0, 0,                // bottom row: a run of three reds
+        0, 3, 2, 3, 4, 0, 0, 0,    // plain green, blue, white, padded
+        0, 2, 2, 0, 5, 2, 0, 1},   // jump to x 2, greens cut at the edge
+       {0, 0, kGreen, kGreen,      //
+        kGreen, kBlue, kWhite, 0,  //
         kRed, kRed, kRed, 0}},
       {"4 bits",
        5,
        2,
        4,
-       {5, 0x12, 0, 0,              // bottom row: red and green by turns
-        0, 3, 0x21, 0x20, 0, 1},    // plain green, red, green; the end
-       {kGreen, kRed, kGreen, 0, 0, //
+       {5, 0x12, 0, 0,               // bottom row: red and green by turns
+        0, 3, 0x21, 0x20, 0, 1},     // plain green, red, green; the end
+       {kGreen, kRed, kGreen, 0, 0,  //
         kRed, kGreen, kRed, kGreen, kRed}},
       {"8 bits, broken off",
        3,
        1,
        8,
-       {2, 3, 0, 5, 1},             // a plain run of five with one byte
+       {2, 3, 0, 5, 1},  // a plain run of five with one byte
        {kBlue, kBlue, 0}},
   };
   for (const Case& c : cases) {
     BmpPixels pixels;
-    ASSERT_TRUE(
-        DecodeBmp(RunLengthBmp(c.width, c.height, c.bit_count, c.data), &pixels))
+    ASSERT_TRUE(DecodeBmp(RunLengthBmp(c.width, c.height, c.bit_count, c.data),
+                          &pixels))
         << c.name;
     EXPECT_EQ(pixels.width, c.width) << c.name;
     EXPECT_EQ(pixels.height, c.height) << c.name;

@@ -1,5 +1,10 @@
 // The Break key: a state the runner snapshots at job start and compares at
 // its test points. Any change means the user broke the job off.
+//
+// State() is called on the runner's thread only (by the runner, and by the
+// services that wait, to cut their waits short); the change counter may be
+// raised from a signal handler or another thread. Where there is no Break
+// key, State() always answers the same value.
 #ifndef BRISQUEL_HOST_BREAK_KEY_H_
 #define BRISQUEL_HOST_BREAK_KEY_H_
 

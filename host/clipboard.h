@@ -1,5 +1,7 @@
 // The clipboard's text. Each call opens the clipboard, does its work and
 // closes it again, so the clipboard is never left held by a script.
+// Called on the runner's thread only. A desktop without a clipboard answers
+// kNoText to GetText and kBusy to SetText.
 #ifndef BRISQUEL_HOST_CLIPBOARD_H_
 #define BRISQUEL_HOST_CLIPBOARD_H_
 

@@ -1,4 +1,5 @@
 // Time: the tick count that waits are measured on, and the time of day.
+// Called on the runner's thread only; every backend has both.
 #ifndef BRISQUEL_HOST_CLOCK_H_
 #define BRISQUEL_HOST_CLOCK_H_
 

@@ -1,9 +1,16 @@
-// The desktop's top-level windows, as the window commands and keywords need
-// them. Handles are 16-bit, 0 = none, never reused within a run.
+// The desktop's windows, as the window commands and keywords need them:
+// the window tree, show states and activation, menus, MDI clients, the
+// session. Handles are 16-bit, 0 = none, never reused within a run. Called
+// on the runner's thread only. Where a desktop cannot do a thing, the call
+// answers false (or 0, or empty) and changes nothing: a window it cannot
+// move, a menu it cannot read, a session it may not end.
+// The windows scripts make are in host/script_windows.h, flashing and the
+// beep in host/attention.h.
 #ifndef BRISQUEL_HOST_DESKTOP_H_
 #define BRISQUEL_HOST_DESKTOP_H_
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +44,58 @@ enum class ShowCommand : int {
   kRestore = 9,
 };
 
+// What a show command does to a window, on every desktop alike.
+struct ShowEffect {
+  enum class State : uint8_t {
+    kUnchanged,  // stays as it is (a hidden window comes back as it was)
+    kNormal,     // neither minimised nor maximised
+    kMinimized,
+    kMaximized,
+    kRestored,  // an icon as it was before; a maximised window normal
+  };
+  enum class Activation : uint8_t {
+    kActivates,  // it becomes the active window
+    kKeeps,      // the active window stays the one it was
+    kPassesOn,   // when it was the active one, the next window becomes it
+  };
+  State state;
+  bool visible;  // false: hidden
+  Activation activation;
+};
+
+// Indexed by the ShowCommand value.
+inline constexpr ShowEffect kShowEffects[] = {
+    // kHide
+    {ShowEffect::State::kUnchanged, false, ShowEffect::Activation::kPassesOn},
+    // kShowNormal
+    {ShowEffect::State::kNormal, true, ShowEffect::Activation::kActivates},
+    // kShowMinimized
+    {ShowEffect::State::kMinimized, true, ShowEffect::Activation::kActivates},
+    // kShowMaximized
+    {ShowEffect::State::kMaximized, true, ShowEffect::Activation::kActivates},
+    // kShowNoActivate
+    {ShowEffect::State::kNormal, true, ShowEffect::Activation::kKeeps},
+    // kShow
+    {ShowEffect::State::kUnchanged, true, ShowEffect::Activation::kActivates},
+    // kMinimize
+    {ShowEffect::State::kMinimized, true, ShowEffect::Activation::kPassesOn},
+    // kShowMinNoActive
+    {ShowEffect::State::kMinimized, true, ShowEffect::Activation::kKeeps},
+    // kShowNA
+    {ShowEffect::State::kUnchanged, true, ShowEffect::Activation::kKeeps},
+    // kRestore
+    {ShowEffect::State::kRestored, true, ShowEffect::Activation::kActivates},
+};
+
+// The effect of `command`; null for a value that is no show command.
+constexpr const ShowEffect* ShowEffectOf(ShowCommand command) {
+  const int index = static_cast<int>(command);
+  if (index < 0 || index >= static_cast<int>(std::size(kShowEffects))) {
+    return nullptr;
+  }
+  return &kShowEffects[index];
+}
+
 // One entry of a menu bar or pop-up. A pop-up has items in `popup` and id 0;
 // a separator has id 0; an item with id 0 names no command.
 struct MenuItem {
@@ -56,13 +115,6 @@ enum class MdiMessage : int {
   kIconArrange = 0x0228,
 };
 
-struct Rgb {
-  uint8_t red = 0;
-  uint8_t green = 0;
-  uint8_t blue = 0;
-  bool operator==(const Rgb&) const = default;
-};
-
 class Desktop {
  public:
   virtual ~Desktop() = default;
@@ -77,6 +129,7 @@ class Desktop {
   virtual bool IsZoomed(WindowHandle window) = 0;
   virtual bool GetWindowRect(WindowHandle window, Rect* rect) = 0;
   virtual bool MoveWindow(WindowHandle window, const Rect& rect) = 0;
+  // Does what ShowEffectOf(command) says. False for no window.
   virtual bool ShowWindow(WindowHandle window, ShowCommand command) = 0;
 
   virtual WindowHandle ActiveWindow() = 0;
@@ -128,29 +181,6 @@ class Desktop {
   // kMaximize and kRestore act on and 0 for the others.
   virtual bool PostMdiMessage(WindowHandle client, MdiMessage message,
                               WindowHandle child) = 0;
-
-  // Inverts the title bar (true) or restores it (false).
-  virtual bool FlashWindow(WindowHandle window, bool invert) = 0;
-  // The system beep; `type` is a message-box icon value, 0 for the default.
-  virtual void MessageBeep(int type) = 0;
-
-  // Script windows: a top-level "UserWindow" of class "VantrelBClass",
-  // without caption or menu, at the inclusive screen rectangle `rect`,
-  // owned by `owner` (0 for none) and destroyed with it. It is created
-  // hidden; show it with ShowWindow. Returns 0 when it cannot be created.
-  virtual WindowHandle CreateScriptWindow(const Rect& rect,
-                                          WindowHandle owner) = 0;
-  // Destroys the window, its children and the windows it owns. False when
-  // it is no window or may not be destroyed (the desktop, the main window).
-  virtual bool DestroyWindow(WindowHandle window) = 0;
-  // Drawing into the client area, at client coordinates; nothing is kept
-  // when the window is covered. False when the window cannot be drawn on.
-  virtual bool DrawText(WindowHandle window, int x, int y,
-                        std::string_view text) = 0;
-  virtual bool FillWindow(WindowHandle window, Rgb colour) = 0;
-  // `bmp_file` holds a whole BMP file. False also when it cannot be decoded.
-  virtual bool DrawBitmap(WindowHandle window, int x, int y,
-                          std::string_view bmp_file) = 0;
 
   // A program was just started as process `pid`: its first top-level
   // window should open in the show state `show`.

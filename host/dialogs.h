@@ -1,8 +1,12 @@
-// Message boxes and the program's own dialogs.
+// Message boxes and the program's own dialogs. Called on the runner's thread
+// only (the editor's own dialogs too), and modal: each returns once it is
+// answered. A dialog that cannot be shown answers as a cancel does
+// (DialogButton::kFailed for a message box).
 #ifndef BRISQUEL_HOST_DIALOGS_H_
 #define BRISQUEL_HOST_DIALOGS_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,13 +59,37 @@ struct FileDialogRequest {
   bool overwrite_prompt = false;
 };
 
+// What one of the runner's own error dialogs reports beside its text: a
+// parse or command error, or the fatal error.
+struct RunnerError {
+  int line = 0;  // the 1-based script line the error is on
+  // Yes goes on with the next line and No ends the job; false for the
+  // fatal error, which ends the job whatever is answered.
+  bool asks_to_continue = false;
+  std::string_view message;  // the message alone, without line or question
+  int code = 0;              // the result code it reports
+};
+
+struct MessageBoxRequest {
+  std::string_view text;
+  std::string_view caption;
+  uint16_t style = mb::kOk;
+  // Set by the runner on its own error dialogs and on no other box, so that
+  // a service tells them apart without reading their texts (a script's box
+  // may say anything).
+  std::optional<RunnerError> runner_error = std::nullopt;
+};
+
 class DialogService {
  public:
   virtual ~DialogService() = default;
   // Modal message box; returns the pressed button, kFailed if not shown.
-  virtual DialogButton MessageBox(std::string_view text,
-                                  std::string_view caption,
-                                  uint16_t style) = 0;
+  virtual DialogButton MessageBox(const MessageBoxRequest& request) = 0;
+  // A box that reports no error of the runner's.
+  DialogButton MessageBox(std::string_view text, std::string_view caption,
+                          uint16_t style) {
+    return MessageBox(MessageBoxRequest{text, caption, style});
+  }
   // The input dialog. On entry `text` holds the default text, on return
   // the entry; false when cancelled.
   virtual bool InputBox(std::string_view prompt, std::string_view caption,
@@ -69,8 +97,8 @@ class DialogService {
   // The list dialog over `entries` (shown in the given order): the indexes
   // of the chosen entries, ascending; false when cancelled.
   virtual bool ListBox(std::string_view prompt, std::string_view caption,
-                       const std::vector<std::string>& entries,
-                       bool multiple, std::vector<int>* chosen) = 0;
+                       const std::vector<std::string>& entries, bool multiple,
+                       std::vector<int>* chosen) = 0;
   // Open or Save As: false when cancelled; `path` holds the chosen file.
   virtual bool FileDialog(const FileDialogRequest& request,
                           std::string* path) = 0;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "host/file_system.h"
-#include "interp/text.h"
 
 namespace brisquel {
 

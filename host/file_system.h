@@ -1,4 +1,7 @@
 // The DOS-style file layer: drive letters, backslashes, DOS attributes.
+// Called on the runner's thread only. Failures answer the DOS error number
+// the platform's error maps to (dos_error::kNone on success); a file system
+// that cannot do a thing at all says so the same way.
 #ifndef BRISQUEL_HOST_FILE_SYSTEM_H_
 #define BRISQUEL_HOST_FILE_SYSTEM_H_
 

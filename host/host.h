@@ -4,6 +4,7 @@
 #define BRISQUEL_HOST_HOST_H_
 
 #include "host/app_channel.h"
+#include "host/attention.h"
 #include "host/break_key.h"
 #include "host/clipboard.h"
 #include "host/clock.h"
@@ -15,6 +16,7 @@
 #include "host/network_drives.h"
 #include "host/profiles.h"
 #include "host/program_loader.h"
+#include "host/script_windows.h"
 #include "host/sound_library.h"
 #include "host/system_info.h"
 #include "host/trace.h"
@@ -27,6 +29,8 @@ struct Host {
   BreakKey& break_key;
   Clock& clock;
   Desktop& desktop;
+  ScriptWindows& script_windows;
+  Attention& attention;
   ProfileService& profiles;
   SystemInfo& system;
   FileSystem& files;

@@ -16,8 +16,10 @@
 // a Unicode entry, the X11 backend binds it to a spare key code for the
 // moment it is typed.
 //
-// Every operation has a default that does nothing and answers "none", so a
-// backend can grow into them; the built-in keyboard overrides them all.
+// Called on the runner's thread only; a capture's hook is called back on it
+// too, from within the keyboard's calls. Every operation has a default that
+// does nothing and answers "none", so a backend can grow into them; the
+// built-in keyboard overrides them all.
 // Single-threaded: everything runs on the batch runner's thread.
 #ifndef BRISQUEL_HOST_KEYBOARD_H_
 #define BRISQUEL_HOST_KEYBOARD_H_

@@ -1,5 +1,6 @@
 // The mouse: where the pointer is, and mouse events entering the system's
-// input stream as if the mouse had made them. Single-threaded.
+// input stream as if the mouse had made them. Called on the runner's thread
+// only; every desktop has a pointer, real or made up.
 #ifndef BRISQUEL_HOST_MOUSE_H_
 #define BRISQUEL_HOST_MOUSE_H_
 

@@ -1,6 +1,6 @@
 #include "host/network_drives.h"
 
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 
 namespace brisquel {
 

@@ -1,6 +1,8 @@
 // Network drives: local device names (the drive letters A: to Z:, the printer
 // ports LPT1: ...) connected to network paths, and the drive map that gives
 // a connected letter its directory, so that the file commands reach it.
+// Called on the runner's thread only; a machine without a network answers
+// kFailed to every call.
 #ifndef BRISQUEL_HOST_NETWORK_DRIVES_H_
 #define BRISQUEL_HOST_NETWORK_DRIVES_H_
 
@@ -15,7 +17,7 @@ namespace brisquel {
 // What the network answers. Why a call failed is written to the trace; the
 // commands only tell success, "not connected" and failure apart.
 enum class NetResult {
-  kSuccess,
+  kOk,
   kNotConnected,  // the local device has no connection: no error to ask
   kFailed,
 };

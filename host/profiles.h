@@ -1,4 +1,6 @@
-// Profile (INI) entries. An empty file name means WIN.INI.
+// Profile (INI) entries. An empty file name means WIN.INI. Called on the
+// runner's thread only. An entry that cannot be read reads as the fallback;
+// one that cannot be written answers false.
 #ifndef BRISQUEL_HOST_PROFILES_H_
 #define BRISQUEL_HOST_PROFILES_H_
 

@@ -1,4 +1,6 @@
 // Starting other programs from a command line, without waiting for them.
+// Called on the runner's thread only. A program that cannot be started (or
+// a loader that starts none) answers `started` false with the reason.
 #ifndef BRISQUEL_HOST_PROGRAM_LOADER_H_
 #define BRISQUEL_HOST_PROGRAM_LOADER_H_
 

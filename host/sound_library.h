@@ -1,7 +1,9 @@
 // The sound library that start-up looks for, and its entry that plays a
 // waveform sound by name. Start-up leaves a module handle: 32 or more when
 // the library was loaded, below 32 (2: not found) when it was not, which is
-// no error until a script asks for a sound.
+// no error until a script asks for a sound. Called on the runner's thread
+// only; without a sound library the handle is below 32 and HasPlayEntry()
+// false, and nothing plays.
 #ifndef BRISQUEL_HOST_SOUND_LIBRARY_H_
 #define BRISQUEL_HOST_SOUND_LIBRARY_H_
 

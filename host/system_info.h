@@ -1,4 +1,7 @@
 // Facts about the system that the string and numeric keywords report.
+// Called on the runner's thread only; every backend answers each of them
+// (made-up facts where the system has none), CreateTempFile empty when it
+// cannot make the file.
 #ifndef BRISQUEL_HOST_SYSTEM_INFO_H_
 #define BRISQUEL_HOST_SYSTEM_INFO_H_
 

@@ -1,5 +1,6 @@
 // A file opened for one READFROM or WRITETO: read from the start or written
-// from empty, byte for byte (line ends are the commands' business).
+// from empty, byte for byte (line ends are the commands' business). Used on
+// the runner's thread only; a failed read or write answers false.
 #ifndef BRISQUEL_HOST_TEXT_FILE_H_
 #define BRISQUEL_HOST_TEXT_FILE_H_
 

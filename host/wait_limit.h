@@ -1,6 +1,7 @@
 // How long a script may wait for a condition (WAIT UNTIL, WAIT CLOSURE) in
 // an unattended run. A wait that lasts longer ends the job as a user break
-// would.
+// would. Called on the runner's thread only; a run without a limit has none
+// (Host::wait_limit is null).
 #ifndef BRISQUEL_HOST_WAIT_LIMIT_H_
 #define BRISQUEL_HOST_WAIT_LIMIT_H_
 

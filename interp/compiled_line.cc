@@ -72,7 +72,8 @@ int ArgumentNode::Read(Evaluation& ev, Statement* statement, int j,
 
 // ---------------------------------------------------------------- statements
 
-StatementNode::StatementNode(std::string_view text, int pos) {
+StatementNode::StatementNode(std::string_view text, int pos,
+                             const CommandSet& commands) {
   start_ = SkipSpaces(text, pos);
   if (start_ == kEndOfLine || text[start_] == ';' || text[start_] == ':') {
     return;
@@ -93,8 +94,9 @@ StatementNode::StatementNode(std::string_view text, int pos) {
     return;
   }
   int keyword_end = 0;
-  command_ = MatchCommandAt(text, start_, &keyword_end);
+  command_ = commands.MatchAt(text, start_, &keyword_end);
   if (command_ == 0) return;
+  variant_ = commands.Command(command_).variant;
   form_ = Form::kCommand;
   first_ = NextArgOffset(text, keyword_end);
 }
@@ -116,6 +118,7 @@ ResultCode StatementNode::Parse(Evaluation& ev, Statement* statement,
     case Form::kCommand: break;
   }
   statement->command = static_cast<uint16_t>(command_);
+  statement->variant = variant_;
   int pos = first_;
   for (int j = 0; j < kMaxArguments; ++j) {
     if (pos >= kEndOfLine || AtEnd(ev.text, pos)) {
@@ -162,9 +165,10 @@ ResultCode StatementNode::Assign(Evaluation& ev, VariableRef target,
 
 }  // namespace compiled
 
-CompiledLine::CompiledLine(std::string_view text)
+CompiledLine::CompiledLine(std::string_view text, const CommandSet& commands)
     : text_(LimitLine(text)),
-      keyword_(MatchCommandKeyword(text_)),
+      keyword_(commands.MatchKeyword(text_)),
+      pool_(text_, commands),
       whole_line_(pool_.Get<compiled::StatementNode>(0)) {}
 
 ResultCode CompiledLine::ParseStatement(Machine& machine, int pos,

@@ -30,7 +30,7 @@ struct Machine;
 class CompiledLine {
  public:
   // `text` as the runner reads a line; only its first 255 bytes count.
-  explicit CompiledLine(std::string_view text);
+  CompiledLine(std::string_view text, const CommandSet& commands);
   CompiledLine(const CompiledLine&) = delete;
   CompiledLine& operator=(const CompiledLine&) = delete;
 
@@ -39,14 +39,14 @@ class CompiledLine {
   int ReadOperand(Machine& machine, int pos, int32_t* value, int* width);
   int EvalString(Machine& machine, int pos, std::string* out);
 
-  // What MatchCommandKeyword gives for the line.
+  // What CommandSet::MatchKeyword gives for the line.
   int keyword() const { return keyword_; }
   std::string_view text() const { return text_; }
 
  private:
   const std::string text_;
   int keyword_;
-  compiled::NodePool pool_{text_};
+  compiled::NodePool pool_;
   compiled::StatementNode* whole_line_;
   compiled::Link<compiled::StatementNode> nested_;
   std::string scratch_;  // a text value being built

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "interp/expressions.h"
 #include "interp/parser.h"
 #include "interp/runner.h"
-#include "interp/runner_test_support.h"
-#include "tests/test_host.h"
+#include "tests/support/runner_test_support.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -77,7 +78,8 @@ std::string DescribeVariables(TestMachine& t) {
 // the other through its compiled form, which is kept across the rounds.
 class Twins {
  public:
-  explicit Twins(std::string_view text) : text_(text), line_(text) {}
+  explicit Twins(std::string_view text)
+      : text_(text), line_(text, Commands()) {}
 
   void Set(const std::function<void(TestMachine&)>& change) {
     change(plain_);

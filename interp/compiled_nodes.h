@@ -18,9 +18,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "interp/atom_table.h"
+#include "interp/command_set.h"
 #include "interp/numeric_keywords.h"
 #include "interp/result_code.h"
 #include "interp/scanner.h"
@@ -51,7 +53,8 @@ class Node {
 // asked for.
 class NodePool {
  public:
-  explicit NodePool(std::string_view text) : text_(text) {}
+  NodePool(std::string_view text, const CommandSet& commands)
+      : text_(text), commands_(commands) {}
   NodePool(const NodePool&) = delete;
   NodePool& operator=(const NodePool&) = delete;
 
@@ -64,7 +67,13 @@ class NodePool {
     for (const Entry& entry : entries_) {
       if (entry.key == key) return static_cast<T*>(entry.node.get());
     }
-    auto node = std::make_unique<T>(text_, pos);
+    std::unique_ptr<T> node;
+    if constexpr (std::is_constructible_v<T, std::string_view, int,
+                                          const CommandSet&>) {
+      node = std::make_unique<T>(text_, pos, commands_);
+    } else {
+      node = std::make_unique<T>(text_, pos);
+    }
     T* made = node.get();
     entries_.push_back({key, std::move(node)});
     return made;
@@ -76,6 +85,7 @@ class NodePool {
     std::unique_ptr<Node> node;
   };
   std::string_view text_;
+  const CommandSet& commands_;
   std::vector<Entry> entries_;
 };
 
@@ -276,7 +286,7 @@ class ArgumentNode final : public Node {
 class StatementNode final : public Node {
  public:
   static constexpr NodeKind kKind = NodeKind::kStatement;
-  StatementNode(std::string_view text, int pos);
+  StatementNode(std::string_view text, int pos, const CommandSet& commands);
   ResultCode Parse(Evaluation& ev, Statement* statement, std::string* scratch);
   // The command number; 0 for anything but a command line.
   int command() const { return form_ == Form::kCommand ? command_ : 0; }
@@ -296,6 +306,7 @@ class StatementNode final : public Node {
   Link<StringNode> text_;
   // Command.
   int command_ = 0;
+  uint8_t variant_ = 0;
   int first_ = 0;
   std::array<Link<ArgumentNode>, kMaxArguments> arguments_;
 };

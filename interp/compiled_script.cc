@@ -2,16 +2,20 @@
 
 #include <algorithm>
 
-#include "interp/command_table.h"
+#include "base/text.h"
+#include "interp/control_flow.h"
 #include "interp/parser.h"
 #include "interp/script_source.h"
 #include "interp/statement.h"
-#include "interp/text.h"
 
 namespace brisquel {
 
-CompiledScript::CompiledScript(const ScriptSource& source)
-    : source_(source), lines_(static_cast<size_t>(source.LineCount())) {}
+CompiledScript::CompiledScript(const ScriptSource& source,
+                               const CommandSet& commands)
+    : source_(source),
+      commands_(commands),
+      lines_(static_cast<size_t>(source.LineCount())),
+      outside_("", commands) {}
 
 std::string CompiledScript::ReadLine(int index) const {
   return std::string(CutUtf8(source_.Line(index), kMaxTextBytes));
@@ -20,7 +24,7 @@ std::string CompiledScript::ReadLine(int index) const {
 CompiledLine& CompiledScript::Line(int index) {
   if (index < 0 || index >= line_count()) return outside_;
   std::unique_ptr<CompiledLine>& line = lines_[static_cast<size_t>(index)];
-  if (!line) line = std::make_unique<CompiledLine>(ReadLine(index));
+  if (!line) line = std::make_unique<CompiledLine>(ReadLine(index), commands_);
   return *line;
 }
 
@@ -54,8 +58,8 @@ int CompiledScript::FindMatchingNext(int from) {
     for (int i = line_count() - 1; i >= 0; --i) {
       const int keyword = lines_[static_cast<size_t>(i)]
                               ? lines_[static_cast<size_t>(i)]->keyword()
-                              : MatchCommandKeyword(ReadLine(i));
-      if (keyword == cmd::kNext) next = i;
+                              : commands_.MatchKeyword(ReadLine(i));
+      if (commands_.Serves(keyword, NextCommand)) next = i;
       next_from_[static_cast<size_t>(i)] = next;
     }
   }

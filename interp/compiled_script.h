@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "interp/command_set.h"
 #include "interp/compiled_line.h"
 
 namespace brisquel {
@@ -19,7 +20,7 @@ class ScriptSource;
 // script) began; a script that changes needs a new one.
 class CompiledScript {
  public:
-  explicit CompiledScript(const ScriptSource& source);
+  CompiledScript(const ScriptSource& source, const CommandSet& commands);
   CompiledScript(const CompiledScript&) = delete;
   CompiledScript& operator=(const CompiledScript&) = delete;
 
@@ -35,8 +36,9 @@ class CompiledScript {
   std::string ReadLine(int index) const;
 
   const ScriptSource& source_;
+  const CommandSet& commands_;
   std::vector<std::unique_ptr<CompiledLine>> lines_;
-  CompiledLine outside_{""};
+  CompiledLine outside_;
   // Label name and the index of its first line, sorted by name.
   std::vector<std::pair<std::string, int>> labels_;
   bool labels_found_ = false;

@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "interp/command_table.h"
+#include "base/text.h"
 #include "interp/machine.h"
 #include "interp/parser.h"
 #include "interp/runner.h"
-#include "interp/text.h"
 
 namespace brisquel {
 
@@ -173,7 +172,9 @@ int FindMatchingNext(Machine& machine, int from) {
   if (machine.compiled) return machine.compiled->FindMatchingNext(from);
   int count = machine.runner.lineCount;
   for (int i = from < 0 ? 0 : from; i < count; ++i) {
-    if (MatchCommandKeyword(ReadScriptLine(machine, i)) == cmd::kNext) {
+    const int keyword =
+        machine.commands.MatchKeyword(ReadScriptLine(machine, i));
+    if (machine.commands.Serves(keyword, NextCommand)) {
       return i;
     }
   }

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
-#include "interp/command_table.h"
+#include "commands/command_table.h"
 #include "interp/inline_commands.h"
 #include "interp/machine.h"
-#include "interp/runner_test_support.h"
-#include "tests/test_host.h"
+#include "tests/support/runner_test_support.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -20,34 +19,6 @@ using testing::IntVar;
 using testing::kCannotUseMessage;
 using testing::ShownBox;
 using testing::TestMachine;
-
-TEST(CommandTableTest, NumbersKeywordsAndRefusedCommands) {
-  std::span<const CommandEntry> table = CommandTable();
-  ASSERT_EQ(table.size(), 121u);
-  const std::vector<std::pair<int, std::string_view>> numbers = {
-      {1, "EXECUTE"},  {9, "IF"},       {19, "STOP"},     {21, "END"},
-      {23, "DEL"},     {31, "SEND"},    {57, "SHUTDOWN"}, {60, "NEXT"},
-      {76, "ONERR"},   {80, "ERROFF"},  {102, "READ"},    {116, "MD"},
-      {119, "DELETE"}, {121, "FOCUSON"}};
-  for (const auto& [number, keyword] : numbers) {
-    EXPECT_EQ(table[number - 1].keyword, keyword) << number;
-  }
-
-  std::set<std::string_view> keywords;
-  std::set<std::string_view> refused;
-  for (const CommandEntry& entry : table) {
-    EXPECT_TRUE(keywords.insert(entry.keyword).second) << entry.keyword;
-    if (entry.handler == Refused) refused.insert(entry.keyword);
-  }
-  const std::set<std::string_view> expected_refused = {
-      "FORMAT",         "SETEXEC",        "GETEXEC",      "TYPE",
-      "REBOOT",         "ENCRYPT",        "DECRYPT",      "COMPRESS",
-      "EXPAND",         "COMBINE",        "PARSE",        "ALLOW",
-      "DISALLOW",       "MOVECURSOR",     "SENDCOMMAND",  "DIALOGBOX",
-      "GETCURSORIMAGE", "SETCURSORIMAGE", "GETCURSORPOS", "READ",
-      "WRITE",          "MDIACTIVATE",    "MDIMINIMIZE",  "HOOKBREAK"};
-  EXPECT_EQ(refused, expected_refused);
-}
 
 TEST(DispatchTest, NumbersOutsideTheTableAreRefused) {
   TestMachine t;
@@ -64,7 +35,7 @@ TEST(DispatchTest, BreakBeforeTheCommandSkipsIt) {
   t.machine.runner.nextLine = 2;
   t.break_key.state = 1;
   Statement statement;
-  statement.command = cmd::kEnd;
+  statement.command = static_cast<uint16_t>(CommandNumber("END"));
   EXPECT_EQ(DispatchCommand(t.machine, statement), kUserBreak);
   EXPECT_EQ(t.machine.runner.nextLine, 2);
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "interp/machine.h"
-#include "interp/runner_test_support.h"
-#include "tests/test_host.h"
+#include "tests/support/runner_test_support.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {

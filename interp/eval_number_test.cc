@@ -6,7 +6,7 @@
 #include "interp/expressions.h"
 #include "interp/result_code.h"
 #include "interp/statement.h"
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {

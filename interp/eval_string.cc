@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string>
 
+#include "base/text.h"
 #include "interp/expression_pieces.h"
 #include "interp/expressions.h"
 #include "interp/line_chars.h"
@@ -13,7 +14,6 @@
 #include "interp/scanner.h"
 #include "interp/statement.h"
 #include "interp/string_keywords.h"
-#include "interp/text.h"
 
 namespace brisquel {
 

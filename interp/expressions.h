@@ -21,8 +21,8 @@ inline int WidthOf(int32_t value) {
 }
 
 // value and width are valid only when the result is 256 or less.
-int EvalNumber(Machine& machine, std::string_view line, int pos,
-               int32_t* value, int* width);
+int EvalNumber(Machine& machine, std::string_view line, int pos, int32_t* value,
+               int* width);
 // One operand: literal, variable or numeric keyword, with an optional minus.
 int ReadOperand(Machine& machine, std::string_view line, int pos,
                 int32_t* value, int* width);

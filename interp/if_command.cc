@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "base/text.h"
 #include "interp/control_flow.h"
 #include "interp/dispatch.h"
 #include "interp/machine.h"
 #include "interp/parser.h"
 #include "interp/runner.h"
-#include "interp/text.h"
 
 namespace brisquel {
 

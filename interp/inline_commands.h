@@ -1,6 +1,6 @@
-// Handlers of the command table that the dispatcher serves itself: the few
-// inline commands, the refused ones, and the stand-in for commands whose
-// handlers have not been written yet.
+// Handlers of the command table that the interpreter itself provides: END,
+// and the stand-in for the commands the language names but this program
+// does not carry out.
 #ifndef BRISQUEL_INTERP_INLINE_COMMANDS_H_
 #define BRISQUEL_INTERP_INLINE_COMMANDS_H_
 
@@ -12,15 +12,9 @@ namespace brisquel {
 struct Machine;
 
 ResultCode EndCommand(Machine& machine, Statement& statement);
-ResultCode PrevAppCommand(Machine& machine, Statement& statement);
-ResultCode NextAppCommand(Machine& machine, Statement& statement);
-ResultCode AlignCommand(Machine& machine, Statement& statement);
-ResultCode ShutDownCommand(Machine& machine, Statement& statement);
 
 // Commands the language names but this program does not carry out: 103.
 ResultCode Refused(Machine& machine, Statement& statement);
-// Commands whose handlers come later: 103 until then.
-ResultCode NotAvailableYet(Machine& machine, Statement& statement);
 
 }  // namespace brisquel
 

@@ -12,6 +12,7 @@
 
 #include "host/host.h"
 #include "interp/atom_table.h"
+#include "interp/command_set.h"
 #include "interp/compiled_script.h"
 #include "interp/result_code.h"
 #include "interp/script_source.h"
@@ -24,7 +25,7 @@ namespace brisquel {
 enum class JobEnd {
   kCompleted,  // ran off its end, END or STOP
   kAborted,    // a No answer or the fatal path
-  kUserBreak,
+  kBreak,      // the Break key
 };
 
 struct RunnerState {
@@ -69,13 +70,15 @@ struct ForStack {
 };
 
 struct Machine {
-  Machine(Host& host_services, ScriptSource& script_source)
-      : host(host_services), script(script_source) {}
+  Machine(Host& host_services, ScriptSource& script_source,
+          const CommandSet& command_set)
+      : host(host_services), script(script_source), commands(command_set) {}
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
   Host& host;
   ScriptSource& script;
+  const CommandSet& commands;  // the command table
 
   AtomTable atoms;
   VariableStore vars{atoms};
@@ -132,7 +135,7 @@ struct Machine {
     if (!compiled) return;
     // Only the first is still running its line.
     if (!replacedScript) replacedScript = std::move(compiled);
-    compiled = std::make_unique<CompiledScript>(script);
+    compiled = std::make_unique<CompiledScript>(script, commands);
   }
 };
 

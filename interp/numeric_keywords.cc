@@ -5,9 +5,9 @@
 
 #include <array>
 
+#include "base/text.h"
 #include "interp/line_chars.h"
 #include "interp/machine.h"
-#include "interp/text.h"
 #include "interp/window_lookup.h"
 
 namespace brisquel {

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <string>
 
+#include "base/text.h"
 #include "interp/assignment.h"
-#include "interp/command_table.h"
+#include "interp/command_set.h"
 #include "interp/expressions.h"
 #include "interp/line_chars.h"
 #include "interp/machine.h"
 #include "interp/scanner.h"
-#include "interp/text.h"
 
 namespace brisquel {
 
@@ -94,23 +94,6 @@ ResultCode ReadArguments(Machine& machine, std::string_view line, int pos,
 
 }  // namespace
 
-// The command whose keyword stands at `pos`, followed by a space or the end
-// of the line (a tab does not count); the first row in table order wins.
-// That space is all that tells DEL from DELETE. 0 when none matches.
-int MatchCommandAt(std::string_view line, int pos, int* keyword_end) {
-  const std::string_view text = line.substr(pos);
-  const auto table = CommandTable();
-  for (const uint8_t row : CommandRowsBeginningWith(text[0])) {
-    const std::string_view keyword = table[row].keyword;
-    if (!StartsWithIgnoreCase(text, keyword)) continue;
-    const char after = Peek(text, static_cast<int>(keyword.size()));
-    if (after != ' ' && after != '\0') continue;
-    *keyword_end = pos + static_cast<int>(keyword.size());
-    return row + 1;
-  }
-  return 0;
-}
-
 ResultCode ParseStatement(Machine& machine, std::string_view line, int pos,
                           Statement* statement) {
   line = LimitLine(line);
@@ -130,21 +113,12 @@ ResultCode ParseStatement(Machine& machine, std::string_view line, int pos,
   }
 
   int keyword_end = 0;
-  const int command = MatchCommandAt(line, start, &keyword_end);
+  const int command = machine.commands.MatchAt(line, start, &keyword_end);
   if (command == 0) return kUnknownCommand;
   statement->command = static_cast<uint16_t>(command);
+  statement->variant = machine.commands.Command(command).variant;
   return ReadArguments(machine, line, NextArgOffset(line, keyword_end),
                        statement);
-}
-
-int MatchCommandKeyword(std::string_view line) {
-  line = LimitLine(line);
-  const int start = SkipSpaces(line, 0);
-  if (start == kEndOfLine) return 0;
-  // Comments, labels and variables begin with no letter, so no keyword
-  // matches them.
-  int keyword_end = 0;
-  return MatchCommandAt(line, start, &keyword_end);
 }
 
 void ReleaseArguments(Machine& machine, const Statement& statement) {

@@ -19,18 +19,6 @@ struct Machine;
 ResultCode ParseStatement(Machine& machine, std::string_view line, int pos,
                           Statement* statement);
 
-// The command number whose keyword begins `line` after its leading spaces,
-// matched as ParseStatement matches it but with nothing evaluated or
-// assigned: 0 for a blank, comment, label or assignment line and for an
-// unknown keyword.
-int MatchCommandKeyword(std::string_view line);
-
-// The command whose keyword stands at `pos` of `line`, followed by a space or
-// the end of the line; the first row in table order wins. 0 when none
-// matches; else `keyword_end` is the offset after the keyword. REQUIRES:
-// `pos` lies inside the line.
-int MatchCommandAt(std::string_view line, int pos, int* keyword_end);
-
 // Releases the atoms of the String and BareWord arguments of `statement`.
 void ReleaseArguments(Machine& machine, const Statement& statement);
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "interp/command_table.h"
+#include "commands/command_table.h"
 #include "interp/result_code.h"
 #include "interp/statement.h"
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -77,28 +77,28 @@ TEST_F(ParserTest, KeywordMatching) {
   struct Case {
     const char* line;
     ResultCode result;
-    int command;
+    std::string_view keyword;  // of the command found; empty for none
   };
   const Case cases[] = {
-      {"alert \"x\"", kSuccess, 11},
-      {"ALERT\"x\"", kUnknownCommand, 0},  // a keyword must end in a space
-      {"Beep\t5", kUnknownCommand, 0},     // a tab does not count
-      {"DEL file.txt", kSuccess, 23},
-      {"DELETE file.txt", kSuccess, 119},
-      {"REN a b", kSuccess, 24},
-      {"rename a b", kSuccess, 118},
-      {"Send x", kSuccess, 31},
-      {"SendKeys x", kSuccess, 15},
-      {"MD x", kSuccess, 116},
-      {"MdiTile", kSuccess, 113},
-      {"  End", kSuccess, 21},
-      {"PrevChild", kUnknownCommand, 0},
-      {"# = 1", kUnknownCommand, 0},  // no name after the prefix
-      {"Beepx", kUnknownCommand, 0},
+      {"alert \"x\"", kSuccess, "ALERT"},
+      {"ALERT\"x\"", kUnknownCommand, ""},  // a keyword must end in a space
+      {"Beep\t5", kUnknownCommand, ""},     // a tab does not count
+      {"DEL file.txt", kSuccess, "DEL"},
+      {"DELETE file.txt", kSuccess, "DELETE"},
+      {"REN a b", kSuccess, "REN"},
+      {"rename a b", kSuccess, "RENAME"},
+      {"Send x", kSuccess, "SEND"},
+      {"SendKeys x", kSuccess, "SENDKEYS"},
+      {"MD x", kSuccess, "MD"},
+      {"MdiTile", kSuccess, "MDITILE"},
+      {"  End", kSuccess, "END"},
+      {"PrevChild", kUnknownCommand, ""},
+      {"# = 1", kUnknownCommand, ""},  // no name after the prefix
+      {"Beepx", kUnknownCommand, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Parse(c.line), c.result) << c.line;
-    EXPECT_EQ(statement.command, c.command) << c.line;
+    EXPECT_EQ(statement.command, CommandNumber(c.keyword)) << c.line;
   }
   // Every row is reachable by its keyword in any case, however the lookup
   // narrows the rows it tries.
@@ -106,38 +106,39 @@ TEST_F(ParserTest, KeywordMatching) {
   for (size_t row = 0; row < table.size(); ++row) {
     std::string line(table[row].keyword);
     for (char& c : line) c = static_cast<char>(c | 0x20);
-    EXPECT_EQ(MatchCommandKeyword(line + " 1"), static_cast<int>(row) + 1)
+    EXPECT_EQ(Commands().MatchKeyword(line + " 1"), static_cast<int>(row) + 1)
         << line;
-    EXPECT_EQ(MatchCommandKeyword(line + "x"), 0) << line;
+    EXPECT_EQ(Commands().MatchKeyword(line + "x"), 0) << line;
   }
 }
 
 // What a search for NEXT relies on: the keyword ParseStatement would find,
 // with nothing evaluated.
-TEST(MatchCommandKeywordTest, MatchesAsParseStatementDoes) {
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"Next", cmd::kNext},
-      {"  next  ", cmd::kNext},
-      {"NEXTAPP", 29},
-      {"Nextx", 0},
-      {"Next\tx", 0},
-      {"; Next", 0},
-      {":Next", 0},
-      {"#A = 1", 0},
-      {"$A = \"Next\"", 0},
-      {"", 0},
-      {"DEL x", 23},
-      {"DELETE x", 119},
-      {"MD x", 116},
-      {"MDITILE", 113},
-      {"Frobnicate", 0},
-      {"PREVCHILD", 0},
+TEST(MatchKeywordTest, MatchesAsParseStatementDoes) {
+  // The keyword found; empty for none.
+  const std::vector<std::pair<std::string, std::string_view>> cases = {
+      {"Next", "NEXT"},
+      {"  next  ", "NEXT"},
+      {"NEXTAPP", "NEXTAPP"},
+      {"Nextx", ""},
+      {"Next\tx", ""},
+      {"; Next", ""},
+      {":Next", ""},
+      {"#A = 1", ""},
+      {"$A = \"Next\"", ""},
+      {"", ""},
+      {"DEL x", "DEL"},
+      {"DELETE x", "DELETE"},
+      {"MD x", "MD"},
+      {"MDITILE", "MDITILE"},
+      {"Frobnicate", ""},
+      {"PREVCHILD", ""},
       // Only the first 255 bytes of a line are read.
-      {std::string(251, ' ') + "Next", cmd::kNext},
-      {std::string(252, ' ') + "Next", 0},
+      {std::string(251, ' ') + "Next", "NEXT"},
+      {std::string(252, ' ') + "Next", ""},
   };
-  for (const auto& [line, command] : cases) {
-    EXPECT_EQ(MatchCommandKeyword(line), command) << line;
+  for (const auto& [line, keyword] : cases) {
+    EXPECT_EQ(Commands().MatchKeyword(line), CommandNumber(keyword)) << line;
   }
 }
 
@@ -191,7 +192,7 @@ TEST_F(ParserTest, AtMost32Arguments) {
 TEST_F(ParserTest, NestedStatementKeepsWholeLineOffsets) {
   const std::string line = "If 1 EQ 1 Beep 3";
   EXPECT_EQ(Parse(line, 10), kSuccess);
-  EXPECT_EQ(statement.command, 16);
+  EXPECT_EQ(statement.command, CommandNumber("BEEP"));
   EXPECT_EQ(Arguments(), (Args{"N:3@15"}));
   // The = of a nested assignment is looked for after its variable only.
   EXPECT_EQ(Parse("If #A = 0 #B = 4", 10), kAssignmentDone);

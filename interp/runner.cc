@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "host/dialogs.h"
 #include "interp/compiled_script.h"
 #include "interp/dispatch.h"
 #include "interp/machine.h"
 #include "interp/parser.h"
-#include "interp/text.h"
 
 namespace brisquel {
 
@@ -47,9 +47,10 @@ void StartJob(Machine& machine) {
   machine.trap.suspendedTrapLine = 0;
   runner.nextLine = 0;
   runner.lineCount = machine.script.LineCount();
-  machine.compiled = machine.compileLines
-                         ? std::make_unique<CompiledScript>(machine.script)
-                         : nullptr;
+  machine.compiled =
+      machine.compileLines
+          ? std::make_unique<CompiledScript>(machine.script, machine.commands)
+          : nullptr;
   runner.running = true;
   runner.jobEnd = JobEnd::kCompleted;
 }
@@ -86,30 +87,39 @@ void RestoreSuspendedTrap(ErrorTrap& trap) {
   trap.suspendedTrapLine = 0;
 }
 
-// Shows a Yes/No error box; No ends the job.
+// Shows a Yes/No error box for `message` on the current line; No ends the
+// job.
 void AskToContinue(Machine& machine, const std::string& text,
-                   std::string_view caption, uint16_t style) {
-  DialogButton answer = machine.host.dialogs.MessageBox(text, caption, style);
+                   std::string_view caption, uint16_t style,
+                   std::string_view message, ResultCode code) {
+  DialogButton answer = machine.host.dialogs.MessageBox(MessageBoxRequest{
+      text, caption, style,
+      RunnerError{machine.runner.nextLine, true, message, code}});
   if (answer == DialogButton::kNo) Abort(machine, JobEnd::kAborted);
   RestoreSuspendedTrap(machine.trap);
 }
 
 void ReportParseError(Machine& machine, ResultCode code) {
   if (TrapError(machine, code)) return;
-  std::string text(ParseErrorMessage(code));
+  const std::string_view message = ParseErrorMessage(code);
+  std::string text(message);
   text += " on line " + std::to_string(machine.runner.nextLine) +
           ".\n\nContinue with next line?";
-  AskToContinue(machine, text, kCaption, mb::kYesNo | mb::kIconExclamation);
+  AskToContinue(machine, text, kCaption, mb::kYesNo | mb::kIconExclamation,
+                message, code);
 }
 
 void ReportFatalError(Machine& machine, ResultCode code) {
-  std::string text =
-      "An unknown and/or unrecoverable error has occurred on line " +
-      std::to_string(machine.runner.nextLine) +
-      ".  Terminating current batch job.  Please report the problem to "
-      "Kestrovia.";
+  constexpr std::string_view kFatal =
+      "An unknown and/or unrecoverable error has occurred";
+  std::string text = std::string(kFatal) + " on line " +
+                     std::to_string(machine.runner.nextLine) +
+                     ".  Terminating current batch job.  Please report the "
+                     "problem to Kestrovia.";
   std::string caption = "Brisquel - Fatal Error #" + std::to_string(code);
-  machine.host.dialogs.MessageBox(text, caption, mb::kOk | mb::kIconStop);
+  machine.host.dialogs.MessageBox(MessageBoxRequest{
+      text, caption, mb::kOk | mb::kIconStop,
+      RunnerError{machine.runner.nextLine, false, kFatal, code}});
   Abort(machine, JobEnd::kAborted);
 }
 
@@ -128,7 +138,7 @@ void ReportCommandFailure(Machine& machine, ResultCode code) {
   std::string text(message);
   text += " on line " + std::to_string(machine.runner.nextLine) +
           ".  Continue with next line?";
-  AskToContinue(machine, text, kErrorCaption, mb::kYesNo);
+  AskToContinue(machine, text, kErrorCaption, mb::kYesNo, message, code);
 }
 
 // A line that failed after ending the job (a STOP whose box could not be
@@ -143,7 +153,7 @@ void ReportCommandError(Machine& machine, ResultCode code) {
 }
 
 void ReportUserBreak(Machine& machine) {
-  Abort(machine, JobEnd::kUserBreak);
+  Abort(machine, JobEnd::kBreak);
   machine.host.dialogs.MessageBox("USER_BREAK", kCaption, mb::kOk);
 }
 
@@ -190,7 +200,7 @@ Step RunLine(Machine& machine) {
   // The line that called another script has ended; its own is done with.
   if (machine.replacedScript) machine.replacedScript.reset();
   if (broken_after_parse) {
-    Abort(machine, JobEnd::kUserBreak);
+    Abort(machine, JobEnd::kBreak);
     return Step::kStop;
   }
   if (result == kUserBreak || machine.BreakPressed()) {
@@ -204,7 +214,7 @@ Step RunLine(Machine& machine) {
 
   machine.host.desktop.Poll();
   if (machine.BreakPressed()) {
-    Abort(machine, JobEnd::kUserBreak);
+    Abort(machine, JobEnd::kBreak);
     return Step::kStop;
   }
   return Step::kGoOn;

@@ -11,10 +11,12 @@
 #include <streambuf>
 #include <string>
 
+#include "commands/command_table.h"
 #include "interp/machine.h"
 #include "interp/runner.h"
 #include "interp/script_source.h"
 #include "shell/console/host_factory.h"
+#include "tests/support/scratch_directory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BRISQUEL_COUNT_ALLOCATIONS 0
@@ -66,10 +68,9 @@ class NullBuffer final : public std::streambuf {
 // Allocations during one headless job of `script`, as the command line runs
 // it (built-in desktop, Ctrl+C as the Break key), set-up excluded.
 long AllocationsOfJob(const std::string& script) {
-  std::string config =
-      (std::filesystem::temp_directory_path() / "brisquel-alloc-XXXXXX")
-          .string();
-  if (mkdtemp(config.data()) == nullptr) return -1;
+  testing::ScratchDirectory scratch;
+  if (scratch.path().empty()) return -1;
+  const std::string config = scratch.path().string();
   NullBuffer null_buffer;
   std::ostream null(&null_buffer);
   ConsoleHostOptions options;
@@ -81,7 +82,7 @@ long AllocationsOfJob(const std::string& script) {
   long counted = -1;
   if (console) {
     MemoryScriptSource source(script);
-    Machine machine(console->host(), source);
+    Machine machine(console->host(), source, Commands());
     // The first job settles what the host keeps between jobs.
     RunScript(machine);
     allocations = 0;
@@ -91,7 +92,6 @@ long AllocationsOfJob(const std::string& script) {
     counted = allocations;
     if (machine.runner.jobEnd != JobEnd::kCompleted) counted = -2;
   }
-  std::filesystem::remove_all(config);
   return counted;
 }
 

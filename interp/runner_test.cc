@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "interp/machine.h"
-#include "interp/runner_test_support.h"
-#include "tests/test_host.h"
+#include "tests/support/runner_test_support.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -67,6 +68,24 @@ TEST(RunnerTest, DialogTextsAreExact) {
             "Terminating current batch job.  Please report the problem to "
             "Kestrovia.");
   EXPECT_EQ(t.dialogs.shown[2].caption, "Brisquel - Fatal Error #7");
+}
+
+// The runner marks its own error dialogs with the line and whether they ask
+// to go on, so that nothing has to read that from their texts; a script's
+// boxes are never marked, whatever they say.
+TEST(RunnerTest, OnlyItsOwnErrorDialogsAreMarked) {
+  using Marked = testing::RecordingDialogs::MarkedError;
+  TestMachine t;
+  t.Run(
+      "Ask #A \"Bad on line 2.  Continue with next line?\" "
+      "\"Brisquel - Error\"\n"
+      "Message \"Unknown command on line 3.\" \"Brisquel\"\n"
+      "Frobnicate\n"
+      "Read\n"
+      "If #A = \"x\" Beep");
+  ASSERT_EQ(t.dialogs.shown.size(), 5u);
+  EXPECT_EQ(t.dialogs.runner_errors,
+            (std::vector<Marked>{{2, 3, true}, {3, 4, true}, {4, 5, false}}));
 }
 
 TEST(RunnerTest, YesContinuesAndNoEndsTheJob) {
@@ -232,7 +251,7 @@ TEST(RunnerTest, UserBreakIsNoticedAtEachTestPoint) {
     EXPECT_EQ(t.dialogs.shown, c.box ? std::vector<ShownBox>{UserBreakBox()}
                                      : std::vector<ShownBox>{})
         << c.point;
-    EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kUserBreak) << c.point;
+    EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kBreak) << c.point;
     EXPECT_EQ(t.machine.atoms.size(), 0u) << c.point;
     EXPECT_EQ(t.desktop.events.back(), "show 1 8") << c.point;
   }
@@ -254,10 +273,10 @@ class CountedBreakKey final : public BreakKey {
 TEST(RunnerTest, AKeyWithAChangeCounterIsAskedOnlyWhenItMoves) {
   TestMachine t;
   CountedBreakKey key;
-  Host host{t.dialogs,   key,     t.clock,    t.desktop, t.profiles,
-            t.system,    t.files, t.keyboard, t.trace,   t.programs,
-            t.clipboard, t.mouse, t.sound,     t.channel, t.network};
-  Machine machine(host, t.script);
+  Host host{t.dialogs,   key,      t.clock, t.desktop,  t.desktop, t.desktop,
+            t.profiles,  t.system, t.files, t.keyboard, t.trace,   t.programs,
+            t.clipboard, t.mouse,  t.sound, t.channel,  t.network};
+  Machine machine(host, t.script, Commands());
   t.script.SetText("For !I 1 100\n#A = #A + 1\nNext\nAlert \"x\"\n#B = 1");
   // A press while the box is up, as the signal handler counts it.
   t.dialogs.on_show = [&] { ++key.presses; };
@@ -268,7 +287,7 @@ TEST(RunnerTest, AKeyWithAChangeCounterIsAskedOnlyWhenItMoves) {
   ASSERT_EQ(t.dialogs.shown.size(), 2u);
   EXPECT_EQ(t.dialogs.shown[0].text, "x");
   EXPECT_EQ(t.dialogs.shown[1], UserBreakBox());
-  EXPECT_EQ(machine.runner.jobEnd, JobEnd::kUserBreak);
+  EXPECT_EQ(machine.runner.jobEnd, JobEnd::kBreak);
 }
 
 TEST(RunnerTest, BreakPressedDuringAnErrorDialogEndsTheJob) {
@@ -280,7 +299,7 @@ TEST(RunnerTest, BreakPressedDuringAnErrorDialogEndsTheJob) {
       t.dialogs.shown,
       (std::vector<ShownBox>{ParseBox("Unknown command", 1), UserBreakBox()}));
   EXPECT_EQ(IntVar(t, 'A'), 0);
-  EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kUserBreak);
+  EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kBreak);
 
   // After the command dialog only the poll's test is left: no box.
   TestMachine u;
@@ -288,7 +307,7 @@ TEST(RunnerTest, BreakPressedDuringAnErrorDialogEndsTheJob) {
   u.Run("Read\n#A = 1");
   EXPECT_EQ(u.dialogs.shown.size(), 1u);
   EXPECT_EQ(IntVar(u, 'A'), 0);
-  EXPECT_EQ(u.machine.runner.jobEnd, JobEnd::kUserBreak);
+  EXPECT_EQ(u.machine.runner.jobEnd, JobEnd::kBreak);
 }
 
 TEST(RunnerTest, AtomsStayBoundedOverAMillionStatements) {

@@ -46,6 +46,9 @@ struct Statement {
   std::array<uint16_t, kMaxArguments + 1> argPos{};
   std::array<uint16_t, kMaxArguments> argVarType{};
   std::array<uint16_t, kMaxArguments> argVarIndex{};
+  // The command table row's variant: which of the keywords that share a
+  // handler this is. Set with `command`.
+  uint8_t variant = 0;
 
   bool IsNumber(int i) const {
     return i < argCount && (argKind[i] == ArgumentKind::kShortNumber ||
@@ -55,6 +58,11 @@ struct Statement {
     return i < argCount && argKind[i] == kind;
   }
   uint16_t Atom(int i) const { return static_cast<uint16_t>(argValue[i]); }
+  // The variant as the handler's own enumeration.
+  template <typename Variant>
+  Variant As() const {
+    return static_cast<Variant>(variant);
+  }
 };
 
 }  // namespace brisquel

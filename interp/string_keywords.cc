@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/text.h"
 #include "interp/line_chars.h"
 #include "interp/machine.h"
 #include "interp/result_code.h"
-#include "interp/text.h"
 #include "interp/window_lookup.h"
 
 namespace brisquel {

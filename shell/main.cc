@@ -1,31 +1,50 @@
-// brisquel: the script editor on a display, else runs a batch script from
-// the command line.
+// brisquel: runs a batch script headless, on the built-in desktop with its
+// dialogs on the terminal. The editor, dialogs as windows and the X11
+// desktop are the display program's (brisquel-display, beside this one or
+// in the libexec directory), which takes this program's place for them, so
+// that a headless run maps none of their libraries.
+#include <errno.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "shell/console/console_app.h"
-#include "shell/console/options.h"
-#ifdef BRISQUEL_HAVE_EDITOR
-#include "shell/editor/editor_app.h"
+
+#ifndef BRISQUEL_DISPLAY_PROGRAM
+#define BRISQUEL_DISPLAY_PROGRAM "../libexec/brisquel/brisquel-display"
 #endif
 
 namespace {
 
-// The editor, or a run with real dialogs, needs a display; --headless and
-// the options that only print stay with the console entry. So do unattended
-// runs (--strict, --wait-limit): nobody is there to click a dialog window,
-// so their dialogs go to the terminal, on the X11 desktop.
-bool WantsWindows(const std::vector<std::string>& args, bool display,
-                  brisquel::CommandLineOptions* options) {
-  std::string error;
-  return display && brisquel::ParseCommandLine(args, options, &error) &&
-         !options->help && !options->version && !options->headless &&
-         options->desktop != brisquel::DesktopKind::kX11 &&
-         !options->strict && options->wait_limit == 0;
+namespace fs = std::filesystem;
+
+// Next to this program in a build tree, else where it is installed,
+// relative to this program so that a relocated install finds it too.
+std::string DisplayProgram() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error) return BRISQUEL_DISPLAY_PROGRAM;
+  const fs::path beside = self.parent_path() / "brisquel-display";
+  if (access(beside.c_str(), X_OK) == 0) return beside.string();
+  return (self.parent_path() / BRISQUEL_DISPLAY_PROGRAM)
+      .lexically_normal()
+      .string();
+}
+
+// Returns only when the display program cannot be started.
+int StartDisplayProgram(char** argv) {
+  const std::string program = DisplayProgram();
+  execv(program.c_str(), argv);
+  std::cerr << "brisquel: cannot start " << program << ": "
+            << std::strerror(errno)
+            << "\nUse '--headless' to run on the built-in desktop.\n";
+  return brisquel::exit_status::kNotLoaded;
 }
 
 }  // namespace
@@ -38,14 +57,11 @@ int main(int argc, char** argv) {
   environment.err = &std::cerr;
   const char* display = getenv("DISPLAY");
   environment.display = display != nullptr && *display != '\0';
+  if (brisquel::NeedsTheDisplay(args, environment.display)) {
+    return StartDisplayProgram(argv);
+  }
   environment.stdin_is_terminal = isatty(STDIN_FILENO) == 1;
   environment.break_on_sigint = true;
-#ifdef BRISQUEL_HAVE_EDITOR
-  brisquel::CommandLineOptions options;
-  if (WantsWindows(args, environment.display, &options)) {
-    return brisquel::RunEditorApp(options, environment);
-  }
-#endif
   int status = brisquel::RunConsole(args, environment);
   std::cout.flush();
   return status;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
+
 extern char** environ;
 
 namespace brisquel {
@@ -24,10 +26,9 @@ namespace fs = std::filesystem;
 // Runs `script` headless in a fresh directory; returns what the loader said
 // it loaded, one "calling init: PATH" line per library.
 std::string LoadedLibraries(const std::string& script) {
-  std::string pattern =
-      (fs::temp_directory_path() / "brisquel-libs-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return "no directory";
-  const fs::path root = pattern;
+  testing::ScratchDirectory scratch;
+  if (scratch.path().empty()) return "no directory";
+  const fs::path& root = scratch.path();
   std::ofstream(root / "job.bsq") << script;
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -65,7 +66,6 @@ std::string LoadedLibraries(const std::string& script) {
     }
   }
   posix_spawn_file_actions_destroy(&actions);
-  fs::remove_all(root);
   return report;
 }
 
@@ -78,6 +78,19 @@ TEST(LibraryLoadingTest, TheSoundLibraryIsLoadedAtTheFirstPlaySound) {
   if (void* installed = dlopen("libcanberra.so.0", RTLD_LAZY)) {
     dlclose(installed);
     EXPECT_NE(playing.find("libcanberra"), std::string::npos) << playing;
+  }
+}
+
+// The editor, Qt's dialogs and the X11 desktop belong to the display
+// program; a headless run starts without any of their libraries.
+TEST(LibraryLoadingTest, AHeadlessRunMapsNoLibraryOfQtGlOrX11) {
+  const std::string report = LoadedLibraries("Beep 1\r\n");
+  ASSERT_NE(report.find("libc.so"), std::string::npos) << "no loader report";
+  for (const char* library :
+       {"libQt", "libGL", "libEGL", "libX11", "libxcb", "libXft",
+        "libfontconfig", "libatspi", "libdbus-1"}) {
+    EXPECT_EQ(report.find(library), std::string::npos) << library << " in\n"
+                                                       << report;
   }
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "host/posix/scratch_directory.h"
-#include "tests/child_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
+
 namespace brisquel {
 namespace {
 
@@ -121,16 +123,9 @@ struct RunResult {
 class Sandbox {
  public:
   Sandbox() {
-    std::string pattern =
-        (fs::temp_directory_path() / "brisquel-script-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) root_ = pattern;
     fs::create_directories(home() / ".config");
     fs::create_directories(work());
     fs::create_directories(tmp());
-  }
-  ~Sandbox() {
-    std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
   }
   bool ok() const { return !root_.empty(); }
   fs::path home() const { return root_ / "home"; }
@@ -142,7 +137,8 @@ class Sandbox {
   fs::path err() const { return root_ / "stderr.txt"; }
 
  private:
-  fs::path root_;
+  testing::ScratchDirectory scratch_;
+  fs::path root_ = scratch_.path();
 };
 
 std::vector<std::string> Environment(const Sandbox& box,
@@ -386,7 +382,7 @@ void ExpectSame(std::string_view what, const std::optional<fs::path>& file,
   }
 }
 
-class ScriptTest : public testing::TestWithParam<std::string> {};
+class ScriptTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ScriptTest, MatchesExpected) {
   fs::path script = ScriptsRoot() / GetParam();
@@ -418,7 +414,7 @@ TEST_P(ScriptTest, MatchesExpected) {
 
 // Every script once more with each line parsed from its text whenever it
 // runs: what the user sees must not tell the two apart.
-class CompiledLinesTest : public testing::TestWithParam<std::string> {};
+class CompiledLinesTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CompiledLinesTest, RunAsWithThePlainParse) {
   fs::path script = ScriptsRoot() / GetParam();
@@ -505,7 +501,7 @@ std::vector<std::string> AllScripts() {
   return scripts;
 }
 
-std::string TestName(const testing::TestParamInfo<std::string>& info) {
+std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
   std::string name = fs::path(info.param).replace_extension().string();
   for (char& c : name) {
     if (!isalnum(static_cast<unsigned char>(c))) c = '_';
@@ -513,11 +509,11 @@ std::string TestName(const testing::TestParamInfo<std::string>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTest, testing::ValuesIn(AllScripts()),
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTest, ::testing::ValuesIn(AllScripts()),
                          TestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ScriptTest);
 INSTANTIATE_TEST_SUITE_P(Scripts, CompiledLinesTest,
-                         testing::ValuesIn(AllScripts()), TestName);
+                         ::testing::ValuesIn(AllScripts()), TestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CompiledLinesTest);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/posix/ini_document.h"
+#include "tests/support/scratch_directory.h"
 
 extern char** environ;
 
@@ -49,15 +50,8 @@ std::vector<char*> CStrings(std::vector<std::string>& strings) {
 class ScriptSandbox {
  public:
   ScriptSandbox() {
-    std::string pattern =
-        (fs::temp_directory_path() / "brisquel-textfiles-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) root_ = pattern;
     fs::create_directories(work());
     fs::create_directories(config());
-  }
-  ~ScriptSandbox() {
-    std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
   }
   fs::path work() const { return root_ / "work"; }
   fs::path config_home() const { return root_ / "home/.config"; }
@@ -104,7 +98,8 @@ class ScriptSandbox {
   }
 
  private:
-  fs::path root_;
+  testing::ScratchDirectory scratch_;
+  fs::path root_ = scratch_.path();
 };
 
 // The exit status, or -1 when it did not exit normally.

@@ -150,13 +150,22 @@ class TraceForms {
  private:
   // A value of a form: a literal text, one of several token sequences, or
   // a value whose length the record decides.
-  enum class Kind { kLiteral, kOneOf, kNumber, kHex, kLetters, kButtons,
-                    kNonSpace, kFreeText, kQuoted };
+  enum class Kind {
+    kLiteral,
+    kOneOf,
+    kNumber,
+    kHex,
+    kLetters,
+    kButtons,
+    kNonSpace,
+    kFreeText,
+    kQuoted
+  };
   struct Token;
   using Sequence = std::vector<Token>;
   struct Token {
     Kind kind;
-    std::string text;                   // kLiteral
+    std::string text;                    // kLiteral
     std::vector<Sequence> alternatives;  // kOneOf
   };
   struct Matcher {
@@ -287,10 +296,9 @@ class TraceForms {
   bool PlaceholderToken(const std::string& name, int depth, Token* token,
                         std::string* error) const {
     static const std::set<std::string> kNumbers = {
-        "h",     "owner", "client", "child", "focus",  "id",  "x",
-        "y",     "dx",    "dy",     "width", "height", "r",   "g",
-        "b",     "left",  "top",    "right", "bottom", "n",   "code",
-        "type",  "ms",    "pid"};
+        "h",   "owner", "client", "child",  "focus", "id",   "x",  "y",
+        "dx",  "dy",    "width",  "height", "r",     "g",    "b",  "left",
+        "top", "right", "bottom", "n",      "code",  "type", "ms", "pid"};
     static const std::set<std::string> kNames = {"interface", "method",
                                                  "property", "error", "event"};
     static const std::set<std::string> kFreeText = {
@@ -340,9 +348,8 @@ class TraceForms {
       const char c = form[i];
       if (c == '"') {
         size_t close = form.find('"', i + 1);
-        std::string inside = close == std::string::npos
-                                 ? ""
-                                 : form.substr(i + 1, close - i - 1);
+        std::string inside =
+            close == std::string::npos ? "" : form.substr(i + 1, close - i - 1);
         if (inside.size() > 2 && inside.front() == '<' &&
             inside.back() == '>') {
           tokens->push_back({Kind::kQuoted, "", {}});
@@ -367,9 +374,9 @@ class TraceForms {
       } else if (IsWordChar(c)) {
         // A word, or words with bars between them: one of them.
         std::vector<std::string> words(1);
-        while (i < form.size() && (IsWordChar(form[i]) ||
-                                   (form[i] == '|' && i + 1 < form.size() &&
-                                    IsWordChar(form[i + 1])))) {
+        while (i < form.size() &&
+               (IsWordChar(form[i]) || (form[i] == '|' && i + 1 < form.size() &&
+                                        IsWordChar(form[i + 1])))) {
           if (form[i] == '|') {
             words.emplace_back();
           } else {

@@ -83,7 +83,8 @@ TEST(TraceFormsTest, LongQuotedTextsAreDocumented) {
 // holds only documented records.
 TEST(TraceFormsTest, StoredTracesHoldOnlyDocumentedRecords) {
   int files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(kSource / "tests")) {
+  for (const auto& entry :
+       fs::recursive_directory_iterator(kSource / "tests")) {
     if (entry.path().extension() != ".trace") continue;
     ++files;
     int number = 0;
@@ -103,8 +104,8 @@ TEST(TraceFormsTest, RecordsShownInTheDocumentationAreDocumented) {
   std::vector<fs::path> documents = {kSource / "README.md",
                                      kSource / "host" / "sim" / "FIXTURE.md",
                                      kSource / "docs" / "files.md"};
-  for (const auto& entry : fs::directory_iterator(kSource / "docs" /
-                                                  "reference")) {
+  for (const auto& entry :
+       fs::directory_iterator(kSource / "docs" / "reference")) {
     if (entry.path().extension() == ".md") documents.push_back(entry.path());
   }
   // "<line>: <family> …", a family being a word in small letters.
@@ -131,8 +132,8 @@ TEST(TraceFormsTest, RecordsShownInTheDocumentationAreDocumented) {
         }
         ++shown;
         EXPECT_TRUE(Forms().Documented(record))
-            << fs::relative(document, kSource).string() << ":" << number
-            << ": " << record;
+            << fs::relative(document, kSource).string() << ":" << number << ": "
+            << record;
       }
     }
   }

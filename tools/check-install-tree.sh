@@ -71,6 +71,7 @@ mkdir -p "$work/home"
 icon_sizes=(16 22 24 32 48 64 128 256)
 files=(
   bin/brisquel
+  libexec/brisquel/brisquel-display
   share/brisquel/manual.html
   share/applications/brisquel.desktop
   share/mime/packages/brisquel.xml
@@ -88,7 +89,9 @@ done
 for file in "${files[@]}"; do
   if [[ -f $tree/$file ]]; then pass "$prefix/$file"; else fail "$prefix/$file is missing"; fi
 done
-[[ -x $tree/bin/brisquel ]] || fail "$prefix/bin/brisquel is not executable"
+for program in bin/brisquel libexec/brisquel/brisquel-display; do
+  [[ -x $tree/$program ]] || fail "$prefix/$program is not executable"
+done
 
 # Each PNG is drawn at its size.
 for size in "${icon_sizes[@]}"; do
@@ -218,6 +221,16 @@ if [[ -x $brisquel ]]; then
   [[ -f $sysdir/manual.html ]] && pass "SYSDIRECTORY is $sysdir" ||
     fail "SYSDIRECTORY '$sysdir' holds no manual.html:
 $out"
+  # A run on a display is the display program's: brisquel finds it in the
+  # tree and hands over, and it is the one that finds no X server there.
+  printf 'Beep 1\r\n' >"$work/beep.bsq"
+  out=$(cd "$work" && "${clean_env[@]}" DISPLAY=:none "$brisquel" --strict \
+        beep.bsq 2>&1 </dev/null) && fail "a run on a missing display succeeded"
+  if [[ $out == *"cannot start"* || $out != *"display"* ]]; then
+    fail "brisquel did not hand a display run over: $out"
+  else
+    pass "a display run goes to libexec/brisquel/brisquel-display"
+  fi
   examples=$tree/share/doc/brisquel/examples
   if out=$(cd "$work" && "${clean_env[@]}" "$brisquel" --headless --strict \
       --answers="$examples/hello.answers" "$examples/hello.bsq" 2>&1 </dev/null); then

@@ -30,6 +30,8 @@ packages=(
   # its man page
   libgtest-dev libgmock-dev libbenchmark-dev python3 groff-base
   clang libclang-rt-14-dev
+  # the layout check (tools/check-format.sh)
+  clang-format
   lua5.4 perl time
   # the desktop tests run under their own X server and window managers
   xvfb xauth x11-utils openbox icewm fluxbox fonts-dejavu-core

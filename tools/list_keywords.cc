@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <span>
 
-#include "interp/command_table.h"
+#include "commands/command_table.h"
 #include "interp/numeric_keywords.h"
 #include "interp/string_keywords.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "host/clipboard.h"
 #include "interp/machine.h"
-#include "interp/text.h"
 
 namespace brisquel {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -15,15 +15,13 @@ using testing::Arg;
 using testing::Num;
 using testing::Str;
 
-constexpr uint16_t kGetClipboard = 55;
-constexpr uint16_t kSetClipboard = 56;
+constexpr std::string_view kGetClipboard = "GETCLIPBOARD";
+constexpr std::string_view kSetClipboard = "SETCLIPBOARD";
 
 class ClipboardCommandsTest : public ::testing::Test {
  protected:
-  ResultCode Run(uint16_t command, const std::vector<Arg>& args) {
-    return t_.RunCommand(
-        command == kGetClipboard ? GetClipboardCommand : SetClipboardCommand,
-        args, command);
+  ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
+    return t_.RunCommand(command, args);
   }
   Machine& machine() { return t_.machine; }
   std::string Clipboard() { return t_.clipboard.text().value_or("<none>"); }
@@ -32,7 +30,7 @@ class ClipboardCommandsTest : public ::testing::Test {
 };
 
 TEST_F(ClipboardCommandsTest, RejectsBadArguments) {
-  for (uint16_t command : {kGetClipboard, kSetClipboard}) {
+  for (std::string_view command : {kGetClipboard, kSetClipboard}) {
     EXPECT_EQ(Run(command, {}), kMissingParameter);
     EXPECT_EQ(Run(command, {Num(100000)}), kInvalidParameter);
     EXPECT_EQ(Run(command, {Str("0")}), kInvalidParameter);

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "host/app_channel.h"
 #include "interp/machine.h"
-#include "interp/text.h"
 
 namespace brisquel {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -37,50 +37,49 @@ class DdeCommandsTest : public ::testing::Test {
 TEST_F(DdeCommandsTest, ArgumentErrorsComeBeforeAnyTransaction) {
   const Arg s = Str("svc"), t = Str("/topic"), x = Str("item");
   const struct {
-    CommandHandler handler;
+    std::string_view command;
     std::vector<Arg> args;
     ResultCode code;
   } cases[] = {
-      {DdeExecCommand, {s, t}, kMissingParameter},
-      {DdePeekCommand, {s, t, x}, kMissingParameter},
-      {DdePokeCommand, {s, t, x}, kMissingParameter},
-      {DdeExecCommand, {}, kMissingParameter},
+      {"DDEEXEC", {s, t}, kMissingParameter},
+      {"DDEPEEK", {s, t, x}, kMissingParameter},
+      {"DDEPOKE", {s, t, x}, kMissingParameter},
+      {"DDEEXEC", {}, kMissingParameter},
       // A count error wins over a kind error.
-      {DdePokeCommand, {Num(1), t}, kMissingParameter},
-      {DdeExecCommand, {Num(1), t, x}, kInvalidParameter},
-      {DdeExecCommand, {s, Word("topic"), x}, kInvalidParameter},
-      {DdeExecCommand, {s, t, Handle(300)}, kInvalidParameter},
-      {DdePokeCommand, {s, t, x, Num(5)}, kInvalidParameter},
+      {"DDEPOKE", {Num(1), t}, kMissingParameter},
+      {"DDEEXEC", {Num(1), t, x}, kInvalidParameter},
+      {"DDEEXEC", {s, Word("topic"), x}, kInvalidParameter},
+      {"DDEEXEC", {s, t, Handle(300)}, kInvalidParameter},
+      {"DDEPOKE", {s, t, x, Num(5)}, kInvalidParameter},
       // The target must be a string variable or element, not a text.
-      {DdePeekCommand, {s, t, x, Str("$A")}, kInvalidParameter},
-      {DdePeekCommand, {s, t, x, IntegerVar(0)}, kInvalidParameter},
+      {"DDEPEEK", {s, t, x, Str("$A")}, kInvalidParameter},
+      {"DDEPEEK", {s, t, x, IntegerVar(0)}, kInvalidParameter},
       // A kind error wins over an empty text.
-      {DdePeekCommand, {Str(""), t, x, Str("")}, kInvalidParameter},
-      {DdeExecCommand, {Str(""), t, x}, kEmptyString},
-      {DdeExecCommand, {s, Str(""), x}, kEmptyString},
-      {DdeExecCommand, {s, t, Str("")}, kEmptyString},
-      {DdePeekCommand, {s, t, Str(""), host_.StringVar(0)}, kEmptyString},
-      {DdePokeCommand, {s, Str(""), x, Str("data")}, kEmptyString},
+      {"DDEPEEK", {Str(""), t, x, Str("")}, kInvalidParameter},
+      {"DDEEXEC", {Str(""), t, x}, kEmptyString},
+      {"DDEEXEC", {s, Str(""), x}, kEmptyString},
+      {"DDEEXEC", {s, t, Str("")}, kEmptyString},
+      {"DDEPEEK", {s, t, Str(""), host_.StringVar(0)}, kEmptyString},
+      {"DDEPOKE", {s, Str(""), x, Str("data")}, kEmptyString},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(host_.RunCommand(cases[i].handler, cases[i].args), cases[i].code)
+    EXPECT_EQ(host_.RunCommand(cases[i].command, cases[i].args), cases[i].code)
         << "case " << i;
   }
   EXPECT_EQ(channel_.sent, Sent{});
 }
 
 TEST_F(DdeCommandsTest, EachCommandSendsItsTextsAndIgnoresFurtherArguments) {
-  EXPECT_EQ(host_.RunCommand(DdeExecCommand,
+  EXPECT_EQ(host_.RunCommand("DDEEXEC",
                              {Str("svc"), Str("/a"), Str("Open 'x'"), Num(7)}),
             kSuccess);
   // Empty data is sent, not refused.
-  EXPECT_EQ(host_.RunCommand(DdePokeCommand,
+  EXPECT_EQ(host_.RunCommand("DDEPOKE",
                              {Str("svc"), Str("/a"), Str("Title"), Str("")}),
             kSuccess);
-  EXPECT_EQ(
-      host_.RunCommand(DdePokeCommand, {Str("svc"), Str("/a"), Str("Title"),
-                                        Str("new"), Word("extra")}),
-      kSuccess);
+  EXPECT_EQ(host_.RunCommand("DDEPOKE", {Str("svc"), Str("/a"), Str("Title"),
+                                         Str("new"), Word("extra")}),
+            kSuccess);
   EXPECT_EQ(channel_.sent, (Sent{{"exec", "svc", "/a", "Open 'x'", ""},
                                  {"poke", "svc", "/a", "Title", ""},
                                  {"poke", "svc", "/a", "Title", "new"}}));
@@ -90,13 +89,13 @@ TEST_F(DdeCommandsTest, WithoutAServerEachCommandIs530) {
   channel_.opened = false;
   channel_.data = "never read";
   host_.machine.vars.StoreStringResult(var_type::kString, 0, "before");
-  EXPECT_EQ(host_.RunCommand(DdeExecCommand, {Str("s"), Str("/"), Str("x")}),
+  EXPECT_EQ(host_.RunCommand("DDEEXEC", {Str("s"), Str("/"), Str("x")}),
             kDdeFailure);
   EXPECT_EQ(
-      host_.RunCommand(DdePokeCommand, {Str("s"), Str("/"), Str("x"), Str("")}),
+      host_.RunCommand("DDEPOKE", {Str("s"), Str("/"), Str("x"), Str("")}),
       kDdeFailure);
-  EXPECT_EQ(host_.RunCommand(DdePeekCommand, {Str("s"), Str("/"), Str("x"),
-                                              host_.StringVar(0)}),
+  EXPECT_EQ(host_.RunCommand(
+                "DDEPEEK", {Str("s"), Str("/"), Str("x"), host_.StringVar(0)}),
             kDdeFailure);
   // The target keeps its value when no conversation was opened.
   EXPECT_EQ(host_.String(0), "before");
@@ -123,15 +122,13 @@ TEST_F(DdeCommandsTest, PeekStoresWhatCameIntoTheVariableTheTargetNames) {
     channel_.data = c.data;
     host_.machine.vars.StoreStringResult(var_type::kString, 0, "old");
     host_.SetElement(7, "old");
-    EXPECT_EQ(
-        host_.RunCommand(DdePeekCommand, {Str("svc"), Str("/a"), Str("Title"),
-                                          host_.StringVar(0)}),
-        kSuccess);
+    EXPECT_EQ(host_.RunCommand("DDEPEEK", {Str("svc"), Str("/a"), Str("Title"),
+                                           host_.StringVar(0)}),
+              kSuccess);
     EXPECT_EQ(host_.String(0), c.stored);
-    EXPECT_EQ(
-        host_.RunCommand(DdePeekCommand, {Str("svc"), Str("/a"), Str("Title"),
-                                          StringElement(7)}),
-        kSuccess);
+    EXPECT_EQ(host_.RunCommand("DDEPEEK", {Str("svc"), Str("/a"), Str("Title"),
+                                           StringElement(7)}),
+              kSuccess);
     EXPECT_EQ(host_.Element(7), c.stored);
   }
 }

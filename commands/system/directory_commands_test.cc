@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "commands/system/file_test_machine.h"
+#include "tests/support/file_test_machine.h"
 
 namespace brisquel {
 namespace {
@@ -21,7 +21,7 @@ class DirectoryCommandTest : public ::testing::Test {
     t_.MakeDirectory("d/Sub");
   }
   ResultCode Cd(const char* path) {
-    return t_.Run(ChangeDirectoryCommand, {Str(path)});
+    return t_.Run("SETDIRECTORY", {Str(path)});
   }
   std::string Current() { return t_.files.CurrentDirectory(); }
 
@@ -70,24 +70,24 @@ TEST_F(DirectoryCommandTest, EachDriveKeepsItsOwnCurrentDirectory) {
 
 TEST_F(DirectoryCommandTest, MakeAndRemoveDirectoriesReportDosErrors) {
   struct Case {
-    CommandHandler handler;
+    std::string_view command;
     const char* path;
     ResultCode code;
   };
   t_.Write("c/Docs/Old/file.txt");
   const Case cases[] = {
-      {MakeDirectoryCommand, "C:\\New", kSuccess},
-      {MakeDirectoryCommand, "C:\\new", kDosError},   // exists in any case
-      {MakeDirectoryCommand, "C:\\a\\b", kDosError},  // no parent
-      {MakeDirectoryCommand, "Q:\\x", kDosError},
-      {RemoveDirectoryCommand, "c:\\NEW", kSuccess},
-      {RemoveDirectoryCommand, "C:\\New", kDosError},        // gone
-      {RemoveDirectoryCommand, "C:\\Docs\\Old", kDosError},  // not empty
-      {RemoveDirectoryCommand, "C:\\Docs\\Old\\file.txt", kDosError},
-      {RemoveDirectoryCommand, "D:\\", kDosError},  // a root
+      {"MKDIR", "C:\\New", kSuccess},
+      {"MKDIR", "C:\\new", kDosError},   // exists in any case
+      {"MKDIR", "C:\\a\\b", kDosError},  // no parent
+      {"MKDIR", "Q:\\x", kDosError},
+      {"RD", "c:\\NEW", kSuccess},
+      {"RD", "C:\\New", kDosError},        // gone
+      {"RD", "C:\\Docs\\Old", kDosError},  // not empty
+      {"RD", "C:\\Docs\\Old\\file.txt", kDosError},
+      {"RD", "D:\\", kDosError},  // a root
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(t_.Run(c.handler, {Word(c.path)}), c.code) << c.path;
+    EXPECT_EQ(t_.Run(c.command, {Word(c.path)}), c.code) << c.path;
   }
   EXPECT_FALSE(t_.Exists("c/New"));
   EXPECT_FALSE(t_.Exists("c/new"));
@@ -97,15 +97,14 @@ TEST_F(DirectoryCommandTest, MakeAndRemoveDirectoriesReportDosErrors) {
 TEST_F(DirectoryCommandTest, ACurrentDirectoryIsNotRemoved) {
   ASSERT_EQ(Cd("D:\\Sub"), kSuccess);
   ASSERT_EQ(Cd("C:\\"), kSuccess);
-  EXPECT_EQ(t_.Run(RemoveDirectoryCommand, {Str("D:\\Sub")}), kDosError);
+  EXPECT_EQ(t_.Run("RD", {Str("D:\\Sub")}), kDosError);
   EXPECT_TRUE(t_.Exists("d/Sub"));
   ASSERT_EQ(Cd("D:\\"), kSuccess);
-  EXPECT_EQ(t_.Run(RemoveDirectoryCommand, {Str("D:\\Sub")}), kSuccess);
+  EXPECT_EQ(t_.Run("RD", {Str("D:\\Sub")}), kSuccess);
 }
 
 TEST_F(DirectoryCommandTest, ArgumentsAreCheckedBeforeAnythingHappens) {
-  for (CommandHandler handler :
-       {MakeDirectoryCommand, ChangeDirectoryCommand, RemoveDirectoryCommand}) {
+  for (std::string_view handler : {"MKDIR", "CHDIR", "RD"}) {
     EXPECT_EQ(t_.Run(handler, {}), kInvalidParameter);
     EXPECT_EQ(t_.Run(handler, {Num(3)}), kInvalidParameter);
     EXPECT_EQ(t_.Run(handler, {Str("")}), kEmptyString);

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "commands/system/file_paths.h"
 #include "commands/system/target_name.h"
 #include "host/file_system.h"
 #include "interp/machine.h"
-#include "interp/text.h"
 
 namespace brisquel {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/system/file_test_machine.h"
+#include "tests/support/file_test_machine.h"
 
 namespace brisquel {
 namespace {
@@ -41,7 +41,7 @@ class FileCommandTest : public ::testing::Test {
       std::filesystem::remove(t_.Path("c/SRC/system.txt"));
     }
   }
-  ResultCode Copy(std::vector<Arg> args) { return t_.Run(CopyCommand, args); }
+  ResultCode Copy(std::vector<Arg> args) { return t_.Run("COPY", args); }
   int Files() const { return t_.machine.fileCounter; }
 
   testing::FileTestMachine t_;
@@ -180,7 +180,7 @@ TEST_F(FileCommandTest, CopyChecksItsArgumentsAndDirectories) {
 
 TEST_F(FileCommandTest, DeleteRemovesOnlyWritablePlainFilesAndCountsEach) {
   t_.machine.fileCounter = 9;
-  EXPECT_EQ(t_.Run(DeleteCommand, {Str("C:\\SRC\\*.TXT")}), kSuccess);
+  EXPECT_EQ(t_.Run("DEL", {Str("C:\\SRC\\*.TXT")}), kSuccess);
   // The read-only one stays (also for root) and is counted.
   EXPECT_EQ(Files(), 3);
   List left = {".dot.txt", "README", "dir.txt", "locked.txt", "notes.doc"};
@@ -194,27 +194,26 @@ TEST_F(FileCommandTest, DeleteLooksWhereThePatternSays) {
   t_.Write("d/SUB/x.txt");
   t_.Write("d/x.txt");
   ASSERT_EQ(t_.files.ChangeDirectory("D:\\SUB"), dos_error::kNone);
-  EXPECT_EQ(t_.Run(DeleteCommand, {Word("D:X.TXT")}), kSuccess);
+  EXPECT_EQ(t_.Run("DEL", {Word("D:X.TXT")}), kSuccess);
   EXPECT_FALSE(t_.Exists("d/SUB/x.txt"));
   EXPECT_TRUE(t_.Exists("d/x.txt"));
   EXPECT_EQ(t_.files.CurrentDirectory(), "C:\\");
   ASSERT_EQ(t_.files.ChangeDirectory("C:\\SRC"), dos_error::kNone);
-  EXPECT_EQ(t_.Run(DeleteCommand, {Word("notes.*")}), kSuccess);
+  EXPECT_EQ(t_.Run("DEL", {Word("notes.*")}), kSuccess);
   EXPECT_FALSE(t_.Exists("c/SRC/notes.doc"));
-  EXPECT_EQ(t_.Run(DeleteCommand, {Word("*.xls")}), kSuccess);
+  EXPECT_EQ(t_.Run("DEL", {Word("*.xls")}), kSuccess);
   EXPECT_EQ(Files(), 0);
 }
 
 TEST_F(FileCommandTest, DeleteChecksItsArgument) {
-  EXPECT_EQ(t_.Run(DeleteCommand, {}), kMissingParameter);
-  EXPECT_EQ(t_.Run(DeleteCommand, {Num(1)}), kInvalidParameter);
-  EXPECT_EQ(t_.Run(DeleteCommand, {Str("")}), kEmptyString);
+  EXPECT_EQ(t_.Run("DEL", {}), kMissingParameter);
+  EXPECT_EQ(t_.Run("DEL", {Num(1)}), kInvalidParameter);
+  EXPECT_EQ(t_.Run("DEL", {Str("")}), kEmptyString);
 }
 
 TEST_F(FileCommandTest, RenameGivesNewNamesAndCountsThoseThatTookThem) {
   t_.Write("c/SRC/b.old", "in the way");
-  EXPECT_EQ(t_.Run(RenameCommand, {Str("C:\\SRC\\*.TXT"), Word("*.OLD")}),
-            kSuccess);
+  EXPECT_EQ(t_.Run("REN", {Str("C:\\SRC\\*.TXT"), Word("*.OLD")}), kSuccess);
   // b.TXT would have become b.OLD beside b.old: refused, not replaced.
   EXPECT_EQ(Files(), 2);
   EXPECT_TRUE(t_.Exists("c/SRC/a.OLD"));
@@ -229,12 +228,10 @@ TEST_F(FileCommandTest, RenameGivesNewNamesAndCountsThoseThatTookThem) {
 }
 
 TEST_F(FileCommandTest, RenameNeverReplacesAndMayChangeOnlyTheCase) {
-  EXPECT_EQ(t_.Run(RenameCommand, {Str("C:\\SRC\\a.txt"), Str("notes.doc")}),
-            kSuccess);
+  EXPECT_EQ(t_.Run("REN", {Str("C:\\SRC\\a.txt"), Str("notes.doc")}), kSuccess);
   EXPECT_EQ(Files(), 0);
   EXPECT_EQ(t_.Read("c/SRC/notes.doc"), "notes");
-  EXPECT_EQ(t_.Run(RenameCommand, {Str("C:\\SRC\\a.txt"), Str("A.TXT")}),
-            kSuccess);
+  EXPECT_EQ(t_.Run("REN", {Str("C:\\SRC\\a.txt"), Str("A.TXT")}), kSuccess);
   EXPECT_EQ(Files(), 1);
   EXPECT_EQ(t_.Read("c/SRC/A.TXT"), "alpha");
   EXPECT_FALSE(t_.Exists("c/SRC/a.txt"));
@@ -243,13 +240,12 @@ TEST_F(FileCommandTest, RenameNeverReplacesAndMayChangeOnlyTheCase) {
 TEST_F(FileCommandTest, RenameRestoresTheCurrentDirectory) {
   t_.Write("d/SUB/x.txt");
   ASSERT_EQ(t_.files.ChangeDirectory("C:\\DST"), dos_error::kNone);
-  EXPECT_EQ(t_.Run(RenameCommand, {Str("..\\SRC\\a.txt"), Str("z.txt")}),
-            kSuccess);
+  EXPECT_EQ(t_.Run("REN", {Str("..\\SRC\\a.txt"), Str("z.txt")}), kSuccess);
   EXPECT_TRUE(t_.Exists("c/SRC/z.txt"));
   EXPECT_EQ(t_.files.CurrentDirectory(), "C:\\DST");
   // The drive of a drive-and-pattern source stays current.
   ASSERT_EQ(t_.files.ChangeDirectory("D:\\SUB"), dos_error::kNone);
-  EXPECT_EQ(t_.Run(RenameCommand, {Str("D:x.txt"), Str("y.txt")}), kSuccess);
+  EXPECT_EQ(t_.Run("REN", {Str("D:x.txt"), Str("y.txt")}), kSuccess);
   EXPECT_EQ(Files(), 1);
   EXPECT_TRUE(t_.Exists("d/SUB/y.txt"));
   EXPECT_EQ(t_.files.CurrentDirectory(), "D:\\SUB");
@@ -273,7 +269,7 @@ TEST_F(FileCommandTest, RenameChecksItsArguments) {
       {{Str("Q:\\a.txt"), Str("b.txt")}, kDosError},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(t_.Run(RenameCommand, c.args), c.code) << c.args.size();
+    EXPECT_EQ(t_.Run("REN", c.args), c.code) << c.args.size();
   }
   EXPECT_EQ(t_.Read("c/SRC/a.txt"), "alpha");
 }
@@ -292,7 +288,7 @@ TEST_F(FileCommandTest, SetAttrGathersTheWordsItIsGiven) {
   for (const Case& c : cases) {
     std::vector<Arg> args = {Str("C:\\SRC\\A.TXT")};
     for (const char* word : c.words) args.push_back(Word(word));
-    EXPECT_EQ(t_.Run(SetAttrCommand, args), kSuccess);
+    EXPECT_EQ(t_.Run("SETATTR", args), kSuccess);
     EXPECT_EQ(t_.files.GetAttributes("C:\\SRC\\a.txt"), c.attributes)
         << c.words.front();
   }
@@ -300,19 +296,18 @@ TEST_F(FileCommandTest, SetAttrGathersTheWordsItIsGiven) {
 
 TEST_F(FileCommandTest, SetAttrChecksItsWords) {
   const Arg file = Str("C:\\SRC\\a.txt");
-  EXPECT_EQ(t_.Run(SetAttrCommand, {file}), kMissingParameter);
-  EXPECT_EQ(t_.Run(SetAttrCommand, {file, Word("BOLD")}), kInvalidParameter);
-  EXPECT_EQ(t_.Run(SetAttrCommand, {file, Str("HIDDEN")}), kInvalidParameter);
-  EXPECT_EQ(t_.Run(SetAttrCommand, {file, Word("READ")}), kInvalidParameter);
-  EXPECT_EQ(t_.Run(SetAttrCommand, {Num(1), Word("HIDDEN")}),
-            kInvalidParameter);
-  EXPECT_EQ(t_.Run(SetAttrCommand, {Str(""), Word("HIDDEN")}), kEmptyString);
+  EXPECT_EQ(t_.Run("SETATTR", {file}), kMissingParameter);
+  EXPECT_EQ(t_.Run("SETATTR", {file, Word("BOLD")}), kInvalidParameter);
+  EXPECT_EQ(t_.Run("SETATTR", {file, Str("HIDDEN")}), kInvalidParameter);
+  EXPECT_EQ(t_.Run("SETATTR", {file, Word("READ")}), kInvalidParameter);
+  EXPECT_EQ(t_.Run("SETATTR", {Num(1), Word("HIDDEN")}), kInvalidParameter);
+  EXPECT_EQ(t_.Run("SETATTR", {Str(""), Word("HIDDEN")}), kEmptyString);
   // A bad word after a good one: nothing is set.
-  EXPECT_EQ(t_.Run(SetAttrCommand, {file, Word("READONLY"), Word("BOLD")}),
+  EXPECT_EQ(t_.Run("SETATTR", {file, Word("READONLY"), Word("BOLD")}),
             kInvalidParameter);
   EXPECT_EQ(t_.files.GetAttributes("C:\\SRC\\a.txt"), 0);
   // Whether the file took them is not looked at.
-  EXPECT_EQ(t_.Run(SetAttrCommand, {Str("C:\\SRC\\none.txt"), Word("HIDDEN")}),
+  EXPECT_EQ(t_.Run("SETATTR", {Str("C:\\SRC\\none.txt"), Word("HIDDEN")}),
             kSuccess);
 }
 

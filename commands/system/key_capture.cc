@@ -3,8 +3,8 @@
 
 #include <string_view>
 
+#include "base/text.h"
 #include "interp/machine.h"
-#include "interp/text.h"
 
 namespace brisquel {
 
@@ -74,7 +74,7 @@ CaptureEnd WaitForKey(Keyboard& keyboard, Desktop& desktop, WaitingHook& hook) {
     desktop.Poll();
   }
   keyboard.SetKeyHook(nullptr);
-  return hook.arrived() ? CaptureEnd::kArrived : CaptureEnd::kNoKey;
+  return hook.arrived() ? CaptureEnd::kArrived : CaptureEnd::kNoMoreKeys;
 }
 
 ResultCode GetKeyHandler(Machine& machine, Statement& statement) {

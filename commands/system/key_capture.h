@@ -58,8 +58,8 @@ class CharacterHook final : public WaitingHook {
 
 enum class CaptureEnd {
   kArrived,
-  kNoKey,      // the keyboard says no key will come any more
-  kNoCapture,  // the keyboard cannot capture keys
+  kNoMoreKeys,  // the keyboard says no key will come any more
+  kNoCapture,   // the keyboard cannot capture keys
 };
 
 // Installs `hook`, lets keys arrive (polling `desktop` once each time) until

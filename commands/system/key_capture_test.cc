@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "host/sim/sim_keyboard.h"
-#include "host/sim/sim_test_harness.h"
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/sim_test_harness.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -147,7 +147,7 @@ TEST_F(KeyCaptureTest, WaitsEndAsTheHooksSayAndSwallowTheKeysTheyTake) {
 TEST_F(KeyCaptureTest, AWaitWithoutKeysEndsWithNoneAndTheHookRemoved) {
   Answer({"F5"});
   CharacterHook hook(keyboard);
-  EXPECT_EQ(WaitForKey(keyboard, desktop, hook), CaptureEnd::kNoKey);
+  EXPECT_EQ(WaitForKey(keyboard, desktop, hook), CaptureEnd::kNoMoreKeys);
   keyboard.SendKeyEvent({'A', 0x1E, false, false});
   EXPECT_EQ(KeyRecords(),
             (std::vector<std::string>{"key 257 down vk=0x41 scan=0x1E \"A\""}))
@@ -159,17 +159,17 @@ TEST_F(KeyCaptureTest, AWaitWithoutKeysEndsWithNoneAndTheHookRemoved) {
 
 class CaptureHandlersTest : public ::testing::Test {
  protected:
-  ResultCode Run(ResultCode (*handler)(Machine&, Statement&),
-                 const std::vector<Arg>& args) {
-    Statement statement = MakeStatement(host_.machine, 43, args);
-    return handler(host_.machine, statement);
+  ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
+    Statement statement = MakeStatement(host_.machine, command, args);
+    return host_.machine.commands.Command(statement.command)
+        .handler(host_.machine, statement);
   }
   testing::TestMachine host_;
 };
 
 TEST_F(CaptureHandlersTest, TargetMustBeAStringVariableOrElement) {
   Machine& machine = host_.machine;
-  for (auto handler : {GetKeyHandler, GetCharHandler}) {
+  for (std::string_view handler : {"GETKEY", "GETCHAR"}) {
     EXPECT_EQ(Run(handler, {}), kMissingParameter);
     EXPECT_EQ(Run(handler, {Str("$A")}), kInvalidParameter);
     EXPECT_EQ(Run(handler, {Var(machine, var_type::kInteger, 0)}),

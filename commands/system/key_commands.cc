@@ -4,17 +4,13 @@
 #include <array>
 #include <cstddef>
 
+#include "base/utf8_codec.h"
 #include "commands/system/key_names.h"
 #include "interp/machine.h"
-#include "interp/utf8_codec.h"
 
 namespace brisquel {
 
 namespace {
-
-constexpr uint16_t kKeyOn = 38;
-constexpr uint16_t kKeyOff = 39;
-constexpr uint16_t kToggle = 40;
 
 // The right Shift sits 12 scan codes above the left one on a PC keyboard.
 constexpr uint8_t kRightShiftDistance = 12;
@@ -274,13 +270,15 @@ void SendKeyText(Keyboard& keyboard, Desktop& desktop, std::string_view text) {
   KeySender(keyboard, desktop).Send(text);
 }
 
-void SetLightState(Keyboard& keyboard, uint16_t command, uint8_t light) {
+void SetLightState(Keyboard& keyboard, LightVariant command, uint8_t light) {
   bool kept = keyboard.EnableHardwareInput(false);
   KeyStateArray state = keyboard.GetKeyboardState();
   switch (command) {
-    case kKeyOn: state[light] = 1; break;
-    case kKeyOff: state[light] = 0; break;
-    case kToggle: state[light] = (state[light] & kKeyToggled) ? 0 : 1; break;
+    case LightVariant::kKeyOn: state[light] = 1; break;
+    case LightVariant::kKeyOff: state[light] = 0; break;
+    case LightVariant::kToggle:
+      state[light] = (state[light] & kKeyToggled) ? 0 : 1;
+      break;
     default: break;
   }
   keyboard.SetKeyboardState(state);
@@ -306,7 +304,7 @@ ResultCode LightHandler(Machine& machine, Statement& statement) {
   if (word.empty()) return kInternalFailure;
   uint8_t light = LightOfWord(word);
   if (light == 0) return kInvalidKeyOption;
-  SetLightState(machine.host.keyboard, statement.command, light);
+  SetLightState(machine.host.keyboard, statement.As<LightVariant>(), light);
   return kSuccess;
 }
 

@@ -27,15 +27,16 @@ void SendKeyText(Keyboard& keyboard, Desktop& desktop, std::string_view text);
 
 // What a light command does to its key's byte in the key state array: the
 // whole byte is written (so the key also reads as not down), with input held
-// back while it is read and written. `command` is 38 KEYON, 39 KEYOFF or
-// 40 TOGGLE; `light` is vk::kNumLock, vk::kCapital or vk::kScroll.
-void SetLightState(Keyboard& keyboard, uint16_t command, uint8_t light);
+// back while it is read and written. `light` is vk::kNumLock, vk::kCapital
+// or vk::kScroll.
+enum class LightVariant : uint8_t { kKeyOn = 1, kKeyOff, kToggle };
+void SetLightState(Keyboard& keyboard, LightVariant command, uint8_t light);
 
-// Serves 15 SENDKEYS and 31 SEND: one non-empty String, the key text.
+// Serves SENDKEYS and SEND: one non-empty String, the key text.
 ResultCode SendKeysHandler(Machine& machine, Statement& statement);
 
-// Serves 38 KEYON, 39 KEYOFF and 40 TOGGLE: a String or BareWord whose
-// first character chooses the light (N Num Lock, C Caps Lock, S Scroll
+// Serves KEYON, KEYOFF and TOGGLE (their LightVariant): a String or BareWord
+// whose first character chooses the light (N Num Lock, C Caps Lock, S Scroll
 // Lock; any case). The empty string is the fatal 999.
 ResultCode LightHandler(Machine& machine, Statement& statement);
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "host/sim/sim_keyboard.h"
-#include "host/sim/sim_test_harness.h"
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/sim_test_harness.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -183,7 +183,7 @@ TEST_F(SendKeyTextTest, EveryEventIsFollowedByOnePollAndModifiersEndUp) {
 }
 
 TEST(LightStateTest, LightCommandsWriteTheWholeByteWithInputHeldBack) {
-  constexpr uint16_t kKeyOn = 38, kKeyOff = 39, kToggle = 40;
+  using enum LightVariant;
   SimClock clock;
   Trace trace;
   SimDesktop desktop(clock, trace);
@@ -215,38 +215,36 @@ TEST(LightStateTest, LightCommandsWriteTheWholeByteWithInputHeldBack) {
 
 class KeyHandlersTest : public ::testing::Test {
  protected:
-  ResultCode Run(CommandHandler handler, uint16_t command,
-                 const std::vector<Arg>& args) {
-    return host_.RunCommand(handler, args, command);
+  ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
+    return host_.RunCommand(command, args);
   }
   testing::TestMachine host_;
 };
 
 TEST_F(KeyHandlersTest, ArgumentsAreCheckedBeforeAnyKeyIsSent) {
   struct Case {
-    ResultCode (*handler)(Machine&, Statement&);
-    uint16_t command;
+    std::string_view command;
     std::vector<Arg> args;
     ResultCode result;
   };
   const Case cases[] = {
-      {SendKeysHandler, 15, {}, kMissingParameter},
-      {SendKeysHandler, 15, {Num(5)}, kInvalidParameter},
-      {SendKeysHandler, 31, {Handle(2)}, kInvalidParameter},
-      {SendKeysHandler, 31, {Word("abc")}, kInvalidParameter},
-      {SendKeysHandler, 15, {Str("")}, kEmptyString},
-      {SendKeysHandler, 31, {Str("abc"), Num(1)}, kSuccess},
-      {LightHandler, 38, {}, kMissingParameter},
-      {LightHandler, 38, {Num(5)}, kInvalidParameter},
-      {LightHandler, 39, {Handle(2)}, kInvalidParameter},
-      {LightHandler, 40, {Str("")}, kInternalFailure},
-      {LightHandler, 39, {Word("X")}, kInvalidKeyOption},
-      {LightHandler, 38, {Word("NUM")}, kSuccess},
-      {LightHandler, 38, {Str("caps")}, kSuccess},
-      {LightHandler, 40, {Word("Scrollers")}, kSuccess},
+      {"SENDKEYS", {}, kMissingParameter},
+      {"SENDKEYS", {Num(5)}, kInvalidParameter},
+      {"SEND", {Handle(2)}, kInvalidParameter},
+      {"SEND", {Word("abc")}, kInvalidParameter},
+      {"SENDKEYS", {Str("")}, kEmptyString},
+      {"SEND", {Str("abc"), Num(1)}, kSuccess},
+      {"KEYON", {}, kMissingParameter},
+      {"KEYON", {Num(5)}, kInvalidParameter},
+      {"KEYOFF", {Handle(2)}, kInvalidParameter},
+      {"TOGGLE", {Str("")}, kInternalFailure},
+      {"KEYOFF", {Word("X")}, kInvalidKeyOption},
+      {"KEYON", {Word("NUM")}, kSuccess},
+      {"KEYON", {Str("caps")}, kSuccess},
+      {"TOGGLE", {Word("Scrollers")}, kSuccess},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Run(c.handler, c.command, c.args), c.result)
+    EXPECT_EQ(Run(c.command, c.args), c.result)
         << "command " << c.command << " with " << c.args.size() << " args";
   }
 }

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "host/mouse.h"
 #include "interp/machine.h"
-#include "interp/text.h"
 
 namespace brisquel {
 

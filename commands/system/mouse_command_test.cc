@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -19,12 +19,12 @@ using testing::Str;
 using testing::Word;
 using Records = std::vector<std::string>;
 
-constexpr uint16_t kMouse = 108;
+constexpr std::string_view kMouse = "MOUSE";
 
 class MouseCommandTest : public ::testing::Test {
  protected:
   ResultCode Mouse(const std::vector<Arg>& args) {
-    return host_.RunCommand(MouseHandler, args, kMouse);
+    return host_.RunCommand(kMouse, args);
   }
   void SetSpeed(std::optional<std::string> speed) {
     if (speed) {

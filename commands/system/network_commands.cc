@@ -3,18 +3,14 @@
 
 #include <string>
 
+#include "base/text.h"
+#include "commands/arguments.h"
 #include "host/network_drives.h"
 #include "interp/machine.h"
-#include "interp/text.h"
 
 namespace brisquel {
 
 namespace {
-
-bool IsText(const Statement& statement, int i) {
-  return statement.Is(i, ArgumentKind::kString) ||
-         statement.Is(i, ArgumentKind::kBareWord);
-}
 
 // The text of argument `i`, which the caller has checked is a text.
 ResultCode ReadText(const Machine& machine, const Statement& statement, int i,
@@ -53,7 +49,7 @@ ResultCode NetConnectCommand(Machine& machine, Statement& statement) {
   }
   NetResult result = machine.host.network.AddConnection(
       network_path, *password.text(), local_name);
-  return result == NetResult::kSuccess ? kSuccess : kNetworkError;
+  return result == NetResult::kOk ? kSuccess : kNetworkError;
 }
 
 ResultCode NetDisconnectCommand(Machine& machine, Statement& statement) {
@@ -64,7 +60,7 @@ ResultCode NetDisconnectCommand(Machine& machine, Statement& statement) {
   if (read != kSuccess) return read;
   NetResult result =
       machine.host.network.CancelConnection(local_name, /*force=*/true);
-  return result == NetResult::kSuccess ? kSuccess : kNetworkError;
+  return result == NetResult::kOk ? kSuccess : kNetworkError;
 }
 
 ResultCode GetConnectionCommand(Machine& machine, Statement& statement) {

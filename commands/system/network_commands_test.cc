@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -22,9 +22,9 @@ using Call = FakeNetworkDrives::Call;
 
 class NetworkCommandsTest : public ::testing::Test {
  protected:
-  ResultCode Run(CommandHandler handler, const std::vector<Arg>& args) {
+  ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
     host_.network.calls.clear();
-    return host_.RunCommand(handler, args);
+    return host_.RunCommand(command, args);
   }
   testing::TestMachine host_;
 };
@@ -59,7 +59,7 @@ TEST_F(NetworkCommandsTest, NetConnectChecksItsArgumentsBeforeTheNetwork) {
       {{Str(""), Num(1)}, kInvalidParameter, {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Run(NetConnectCommand, c.args), c.code);
+    EXPECT_EQ(Run("NETCONNECT", c.args), c.code);
     EXPECT_EQ(host_.network.calls, c.calls);
   }
 }
@@ -79,42 +79,39 @@ TEST_F(NetworkCommandsTest, NetDisconnectForcesTheDisconnection) {
       {{Str("")}, kEmptyString, {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Run(NetDisconnectCommand, c.args), c.code);
+    EXPECT_EQ(Run("NETDISCONNECT", c.args), c.code);
     EXPECT_EQ(host_.network.calls, c.calls);
   }
 }
 
 TEST_F(NetworkCommandsTest, AnyNetworkFailureIs531) {
   host_.network.result = NetResult::kFailed;
-  EXPECT_EQ(Run(NetConnectCommand, {Str("F:"), Str("\\\\srv\\x"), Str("pw")}),
+  EXPECT_EQ(Run("NETCONNECT", {Str("F:"), Str("\\\\srv\\x"), Str("pw")}),
             kNetworkError);
-  EXPECT_EQ(Run(NetDisconnectCommand, {Str("F:")}), kNetworkError);
+  EXPECT_EQ(Run("NETDISCONNECT", {Str("F:")}), kNetworkError);
   // "Not connected" is an answer only for GETCONNECTION.
   host_.network.result = NetResult::kNotConnected;
-  EXPECT_EQ(Run(NetConnectCommand, {Str("F:"), Str("\\\\srv\\x")}),
-            kNetworkError);
-  EXPECT_EQ(Run(NetDisconnectCommand, {Str("F:")}), kNetworkError);
+  EXPECT_EQ(Run("NETCONNECT", {Str("F:"), Str("\\\\srv\\x")}), kNetworkError);
+  EXPECT_EQ(Run("NETDISCONNECT", {Str("F:")}), kNetworkError);
 }
 
 TEST_F(NetworkCommandsTest, GetConnectionStoresThePathOrTheEmptyText) {
   host_.machine.vars.StoreStringResult(var_type::kString, 0, "old");
   host_.network.connected = "\\\\srv\\docs";
-  EXPECT_EQ(Run(GetConnectionCommand, {Str("F:"), host_.StringVar(0)}),
-            kSuccess);
+  EXPECT_EQ(Run("GETCONNECTION", {Str("F:"), host_.StringVar(0)}), kSuccess);
   EXPECT_EQ(host_.String(0), "\\\\srv\\docs");
   EXPECT_EQ(host_.network.calls,
             (std::vector<Call>{{"get", "F:", "", "", false}}));
 
   host_.network.result = NetResult::kNotConnected;
   host_.network.connected = "left over";
-  EXPECT_EQ(Run(GetConnectionCommand, {Word("F:"), host_.StringVar(0)}),
-            kSuccess);
+  EXPECT_EQ(Run("GETCONNECTION", {Word("F:"), host_.StringVar(0)}), kSuccess);
   EXPECT_EQ(host_.String(0), "");
 
   // Any other failure leaves the variable alone.
   host_.machine.vars.StoreStringResult(var_type::kString, 0, "kept");
   host_.network.result = NetResult::kFailed;
-  EXPECT_EQ(Run(GetConnectionCommand, {Str("Q1:"), host_.StringVar(0)}),
+  EXPECT_EQ(Run("GETCONNECTION", {Str("Q1:"), host_.StringVar(0)}),
             kNetworkError);
   EXPECT_EQ(host_.String(0), "kept");
 }
@@ -134,7 +131,7 @@ TEST_F(NetworkCommandsTest, GetConnectionWantsAStringVariable) {
       {{Str(""), host_.StringVar(1)}, kEmptyString},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Run(GetConnectionCommand, c.args), c.code);
+    EXPECT_EQ(Run("GETCONNECTION", c.args), c.code);
     EXPECT_TRUE(host_.network.calls.empty());
   }
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "host/sound_library.h"
 #include "interp/machine.h"
-#include "interp/text.h"
 
 namespace brisquel {
 

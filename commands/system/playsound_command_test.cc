@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -21,7 +21,7 @@ using testing::Str;
 using testing::Word;
 using Played = std::vector<FakeSoundLibrary::Played>;
 
-constexpr uint16_t kPlaySound = 44;
+constexpr std::string_view kPlaySound = "PLAYSOUND";
 
 class PlaySoundCommandTest : public ::testing::Test {
  protected:

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -17,15 +17,13 @@ using testing::Str;
 using testing::Var;
 using testing::Word;
 
-constexpr uint16_t kGetEntry = 32;
-constexpr uint16_t kSetEntry = 50;
+constexpr std::string_view kGetEntry = "GETENTRY";
+constexpr std::string_view kSetEntry = "SETENTRY";
 
 class ProfileCommandsTest : public ::testing::Test {
  protected:
-  ResultCode Run(uint16_t command, const std::vector<Arg>& args) {
-    return t_.RunCommand(
-        command == kGetEntry ? GetEntryCommand : SetEntryCommand, args,
-        command);
+  ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
+    return t_.RunCommand(command, args);
   }
   Machine& machine() { return t_.machine; }
 
@@ -35,7 +33,7 @@ class ProfileCommandsTest : public ::testing::Test {
 TEST_F(ProfileCommandsTest, RejectsBadArguments) {
   struct Case {
     const char* name;
-    uint16_t command;
+    std::string_view command;
     std::vector<Arg> args;
     ResultCode expected;
   };

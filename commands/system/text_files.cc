@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+#include "commands/arguments.h"
 #include "host/file_system.h"
 #include "host/text_file.h"
 #include "interp/machine.h"
-#include "interp/text.h"
 
 namespace brisquel {
 
@@ -24,15 +25,6 @@ constexpr size_t kMaxLineBytes = kArraySize * (kMaxTextBytes + 5);
 int ElementNumber(int32_t value) {
   int32_t element = value % kArraySize;
   return element < 0 ? element + kArraySize : element;
-}
-
-bool IsText(const Statement& statement, int i) {
-  return statement.Is(i, ArgumentKind::kString) ||
-         statement.Is(i, ArgumentKind::kBareWord);
-}
-
-bool IsStringVariable(uint16_t type) {
-  return type == var_type::kString || type == var_type::kStringElement;
 }
 
 struct ElementRange {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -17,17 +17,14 @@ using testing::Str;
 using testing::Var;
 using testing::Word;
 
-constexpr uint16_t kMatch = 52;
-constexpr uint16_t kReadFrom = 53;
-constexpr uint16_t kWriteTo = 54;
+constexpr std::string_view kMatch = "MATCH";
+constexpr std::string_view kReadFrom = "READFROM";
+constexpr std::string_view kWriteTo = "WRITETO";
 
 class TextFilesTest : public ::testing::Test {
  protected:
-  ResultCode Run(uint16_t command, const std::vector<Arg>& args) {
-    CommandHandler handler = command == kMatch      ? MatchCommand
-                             : command == kReadFrom ? ReadFromCommand
-                                                    : WriteToCommand;
-    return t_.RunCommand(handler, args, command);
+  ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
+    return t_.RunCommand(command, args);
   }
   Machine& machine() { return t_.machine; }
   std::string Match(const std::string& pattern) {
@@ -40,7 +37,7 @@ class TextFilesTest : public ::testing::Test {
 
 struct ErrorCase {
   const char* name;
-  uint16_t command;
+  std::string_view command;
   std::vector<Arg> args;
   ResultCode expected;
 };

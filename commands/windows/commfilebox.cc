@@ -3,9 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+#include "commands/arguments.h"
 #include "commands/windows/file_dialog_routine.h"
 #include "interp/machine.h"
-#include "interp/text.h"
 
 namespace brisquel {
 namespace {
@@ -24,10 +25,6 @@ struct CommFileBoxRequest {
   ResultVariable full_path;  // FILENAME
   ResultVariable bare_name;  // PATHNAME
 };
-
-bool IsStringVariable(uint16_t type) {
-  return type == var_type::kString || type == var_type::kStringElement;
-}
 
 // A word and, for FILENAME and PATHNAME, the variable after it; `i` is left
 // on the last argument used.

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "commands/windows/file_dialog_routine.h"
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -19,7 +20,7 @@ using testing::Str;
 using testing::Var;
 using testing::Word;
 
-constexpr uint16_t kCommFileBox = 70;
+constexpr std::string_view kCommFileBox = "COMMFILEBOX";
 
 // Records the request the routine builds, and answers it.
 class RequestDialogs final : public DialogService {
@@ -27,8 +28,8 @@ class RequestDialogs final : public DialogService {
   std::vector<FileDialogRequest> requests;
   std::string answer;  // empty: cancel
 
-  DialogButton MessageBox(std::string_view, std::string_view,
-                          uint16_t) override {
+  using DialogService::MessageBox;
+  DialogButton MessageBox(const MessageBoxRequest&) override {
     return DialogButton::kOk;
   }
   bool InputBox(std::string_view, std::string_view, std::string*) override {
@@ -126,7 +127,8 @@ class CommFileBoxTest : public ::testing::Test {
  protected:
   CommFileBoxTest() {
     // The test machine's own dialogs are replaced by the recording ones.
-    machine_ = std::make_unique<Machine>(host_with_dialogs_, source_);
+    machine_ =
+        std::make_unique<Machine>(host_with_dialogs_, source_, Commands());
   }
   ResultCode Run(const std::vector<Arg>& args) {
     Statement statement = MakeStatement(*machine_, kCommFileBox, args);
@@ -145,6 +147,8 @@ class CommFileBoxTest : public ::testing::Test {
                           base_.host.break_key,
                           base_.host.clock,
                           base_.host.desktop,
+                          base_.host.script_windows,
+                          base_.host.attention,
                           base_.host.profiles,
                           base_.host.system,
                           base_.host.files,

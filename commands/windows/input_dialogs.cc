@@ -6,9 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
+#include "commands/arguments.h"
 #include "host/dialogs.h"
 #include "interp/machine.h"
-#include "interp/text.h"
 
 namespace brisquel {
 
@@ -25,19 +26,10 @@ uint16_t ElementNumber(int32_t value) {
   return static_cast<uint16_t>(element);
 }
 
-std::string_view TextOf(const Machine& machine, const Statement& statement,
-                        int i) {
-  return machine.atoms.Name(statement.Atom(i));
-}
-
 // Failures to store an element are ignored by these commands: the element
 // keeps its old value.
 void StoreElement(Machine& machine, uint16_t element, std::string_view text) {
   machine.vars.StoreStringResult(var_type::kStringElement, element, text);
-}
-
-bool IsStringVariable(uint16_t type) {
-  return type == var_type::kString || type == var_type::kStringElement;
 }
 
 }  // namespace
@@ -48,11 +40,11 @@ ResultCode InputCommand(Machine& machine, Statement& statement) {
   for (int i = 1; i < std::min<int>(statement.argCount, 4); ++i) {
     if (!statement.Is(i, ArgumentKind::kString)) return kInvalidParameter;
   }
-  std::string prompt(TextOf(machine, statement, 1));
+  std::string prompt(Text(machine, statement, 1));
   std::string entry;
-  if (statement.argCount > 2) entry = TextOf(machine, statement, 2);
+  if (statement.argCount > 2) entry = Text(machine, statement, 2);
   std::string caption;
-  if (statement.argCount > 3) caption = TextOf(machine, statement, 3);
+  if (statement.argCount > 3) caption = Text(machine, statement, 3);
   if (!machine.host.dialogs.InputBox(prompt, caption, &entry)) entry.clear();
   return machine.vars.StoreStringResult(statement.argVarType[0],
                                         statement.argVarIndex[0],
@@ -77,7 +69,7 @@ ResultCode ReadArrayBoxArguments(const Machine& machine,
     if (statement.Is(i, ArgumentKind::kString)) {
       if (strings == 2) return kInvalidParameter;
       std::string& target = strings == 0 ? request->prompt : request->caption;
-      target = TextOf(machine, statement, i);
+      target = Text(machine, statement, i);
       ++strings;
     } else if (statement.Is(i, ArgumentKind::kShortNumber)) {
       if (numbers == 4) return kInvalidParameter;
@@ -196,7 +188,7 @@ ResultCode FileFillCommand(Machine& machine, Statement& statement) {
       !statement.Is(0, ArgumentKind::kBareWord)) {
     return kInvalidParameter;
   }
-  std::string_view pattern = TextOf(machine, statement, 0);
+  std::string_view pattern = Text(machine, statement, 0);
   if (pattern.empty()) pattern = "*.*";
   if (!statement.Is(1, ArgumentKind::kShortNumber)) return kInvalidParameter;
   const uint16_t first = ElementNumber(statement.argValue[1]);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -18,23 +18,15 @@ using testing::Str;
 using testing::Var;
 using testing::Word;
 
-constexpr uint16_t kInput = 51;
-constexpr uint16_t kArrayBox = 63;
-constexpr uint16_t kTitleFill = 68;
-constexpr uint16_t kFileFill = 69;
+constexpr std::string_view kInput = "INPUT";
+constexpr std::string_view kArrayBox = "ARRAYBOX";
+constexpr std::string_view kTitleFill = "TITLEFILL";
+constexpr std::string_view kFileFill = "FILEFILL";
 
 class DialogCommandTest : public ::testing::Test {
  protected:
-  ResultCode Run(uint16_t command, const std::vector<Arg>& args) {
-    return host_.RunCommand(Handler(command), args, command);
-  }
-  static CommandHandler Handler(uint16_t command) {
-    switch (command) {
-      case kInput: return InputCommand;
-      case kArrayBox: return ArrayBoxCommand;
-      case kTitleFill: return TitleFillCommand;
-      default: return FileFillCommand;
-    }
+  ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
+    return host_.RunCommand(command, args);
   }
   Machine& machine() { return host_.machine; }
   void Answer(std::string text) { host_.dialogs.texts.push_back(text); }
@@ -44,7 +36,7 @@ class DialogCommandTest : public ::testing::Test {
 
 struct ErrorCase {
   const char* name;
-  uint16_t command;
+  std::string_view command;
   std::vector<Arg> args;
   ResultCode expected;
 };

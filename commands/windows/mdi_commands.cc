@@ -4,31 +4,31 @@
 #include <array>
 #include <cstdint>
 
+#include "base/text.h"
 #include "host/desktop.h"
 #include "interp/machine.h"
-#include "interp/text.h"
 
 namespace brisquel {
 
 namespace {
 
 struct MdiRow {
-  uint16_t command;
+  MdiVariant variant;
   MdiMessage message;
   bool for_active_child;  // the message names the client's active child
 };
 
 constexpr std::array<MdiRow, 5> kMdiRows = {{
-    {110, MdiMessage::kMaximize, true},      // MDIMAXIMIZE
-    {112, MdiMessage::kRestore, true},       // MDIRESTORE
-    {113, MdiMessage::kTile, false},         // MDITILE
-    {114, MdiMessage::kCascade, false},      // MDICASCADE
-    {115, MdiMessage::kIconArrange, false},  // MDIALIGN
+    {MdiVariant::kMaximize, MdiMessage::kMaximize, true},
+    {MdiVariant::kRestore, MdiMessage::kRestore, true},
+    {MdiVariant::kTile, MdiMessage::kTile, false},
+    {MdiVariant::kCascade, MdiMessage::kCascade, false},
+    {MdiVariant::kAlign, MdiMessage::kIconArrange, false},
 }};
 
-const MdiRow* FindMdiRow(uint16_t command) {
+const MdiRow* FindMdiRow(MdiVariant variant) {
   for (const MdiRow& row : kMdiRows) {
-    if (row.command == command) return &row;
+    if (row.variant == variant) return &row;
   }
   return nullptr;
 }
@@ -44,7 +44,7 @@ WindowHandle FindMdiClient(Desktop& desktop, WindowHandle frame) {
 }  // namespace
 
 ResultCode MdiHandler(Machine& machine, Statement& statement) {
-  const MdiRow* row = FindMdiRow(statement.command);
+  const MdiRow* row = FindMdiRow(statement.As<MdiVariant>());
   if (row == nullptr) return kCannotUse;
   Desktop& desktop = machine.host.desktop;
   WindowHandle client = FindMdiClient(desktop, desktop.ActiveWindow());

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -25,8 +25,8 @@ class MdiCommandsTest : public ::testing::Test {
     desktop().on_poll = [this] { desktop().events.push_back("poll"); };
   }
 
-  ResultCode Run(uint16_t command) {
-    return host_.RunCommand(MdiHandler, {Num(7)}, command);
+  ResultCode Run(std::string_view command) {
+    return host_.RunCommand(command, {Num(7)});
   }
   testing::FakeDesktop& desktop() { return host_.desktop; }
 
@@ -37,12 +37,12 @@ class MdiCommandsTest : public ::testing::Test {
 TEST_F(MdiCommandsTest, PostsToTheClientAndLetsItRunOnce) {
   const std::string client = std::to_string(client_);
   const std::string child = std::to_string(document_);
-  const std::vector<std::pair<uint16_t, std::string>> cases = {
-      {110, "mdi " + client + " 549 " + child},  // MDIMAXIMIZE
-      {112, "mdi " + client + " 547 " + child},  // MDIRESTORE
-      {113, "mdi " + client + " 550 0"},         // MDITILE
-      {114, "mdi " + client + " 551 0"},         // MDICASCADE
-      {115, "mdi " + client + " 552 0"},         // MDIALIGN
+  const std::vector<std::pair<std::string_view, std::string>> cases = {
+      {"MDIMAXIMIZE", "mdi " + client + " 549 " + child},
+      {"MDIRESTORE", "mdi " + client + " 547 " + child},
+      {"MDITILE", "mdi " + client + " 550 0"},
+      {"MDICASCADE", "mdi " + client + " 551 0"},
+      {"MDIALIGN", "mdi " + client + " 552 0"},
   };
   for (const auto& [command, posted] : cases) {
     desktop().events.clear();
@@ -58,7 +58,8 @@ TEST_F(MdiCommandsTest, AWindowWithoutADirectMdiClientGives532) {
   desktop().AddChild(panel, "", "MDICLIENT");
   for (WindowHandle active : {plain, WindowHandle{0}}) {
     desktop().active = active;
-    for (uint16_t command : {110, 112, 113, 114, 115}) {
+    for (std::string_view command :
+         {"MDIMAXIMIZE", "MDIRESTORE", "MDITILE", "MDICASCADE", "MDIALIGN"}) {
       EXPECT_EQ(Run(command), kNotMdi) << command;
     }
   }

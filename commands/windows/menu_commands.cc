@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/text.h"
 #include "interp/machine.h"
-#include "interp/text.h"
 
 namespace brisquel {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -17,8 +17,8 @@ using testing::Num;
 using testing::Str;
 using testing::Word;
 
-constexpr uint16_t kChooseMenu = 87;
-constexpr uint16_t kFocusOn = 121;
+constexpr std::string_view kChooseMenu = "CHOOSEMENU";
+constexpr std::string_view kFocusOn = "FOCUSON";
 
 MenuItem Command(std::string text, int id) {
   return {std::move(text), id, false, {}};
@@ -43,10 +43,8 @@ class MenuCommandsTest : public ::testing::Test {
     };
   }
 
-  ResultCode Run(uint16_t command, const std::vector<Arg>& args) {
-    return host_.RunCommand(
-        command == kChooseMenu ? ChooseMenuHandler : FocusOnHandler, args,
-        command);
+  ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
+    return host_.RunCommand(command, args);
   }
   testing::FakeDesktop& desktop() { return host_.desktop; }
   std::string Sent(int id) {

@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+#include "commands/arguments.h"
 #include "host/dialogs.h"
 #include "interp/machine.h"
-#include "interp/text.h"
 
 namespace brisquel {
 
@@ -36,24 +37,25 @@ constexpr std::array<OptionWord, 14> kOptionWords = {{
 }};
 
 struct BoxCommand {
-  uint16_t command;
+  BoxVariant variant;
   uint16_t default_style;
   bool asks;  // the first argument is the result variable
 };
 
 constexpr std::array<BoxCommand, 5> kBoxCommands = {{
-    {11, mb::kOk | mb::kIconExclamation, false},    // ALERT
-    {12, mb::kYesNo | mb::kIconQuestion, true},     // ASK
-    {13, mb::kOkCancel | mb::kIconQuestion, true},  // QUERY
-    {14, mb::kOk, false},                           // MESSAGE
-    {19, mb::kOk | mb::kIconStop, false},           // STOP
+    {BoxVariant::kAlert, mb::kOk | mb::kIconExclamation, false},
+    {BoxVariant::kAsk, mb::kYesNo | mb::kIconQuestion, true},
+    {BoxVariant::kQuery, mb::kOkCancel | mb::kIconQuestion, true},
+    {BoxVariant::kMessage, mb::kOk, false},
+    {BoxVariant::kStop, mb::kOk | mb::kIconStop, false},
 }};
 
-const BoxCommand& FindBoxCommand(uint16_t command) {
+const BoxCommand& FindBoxCommand(BoxVariant variant) {
   for (const BoxCommand& entry : kBoxCommands) {
-    if (entry.command == command) return entry;
+    if (entry.variant == variant) return entry;
   }
-  return kBoxCommands[3];  // MESSAGE: the plainest box
+  // Anything else shows the plainest box, MESSAGE's.
+  return FindBoxCommand(BoxVariant::kMessage);
 }
 
 const OptionWord* FindOptionWord(std::string_view word) {
@@ -73,10 +75,6 @@ bool IsAnswerVariable(uint16_t type) {
     case var_type::kStringElement: return true;
     default: return false;
   }
-}
-
-bool IsStringVariable(uint16_t type) {
-  return type == var_type::kString || type == var_type::kStringElement;
 }
 
 struct BoxContents {
@@ -126,7 +124,7 @@ ResultCode StoreAnswer(Machine& machine, uint16_t type, uint16_t index,
 
 ResultCode MessageBoxCommand(Machine& machine, Statement& statement) {
   if (statement.argCount == 0) return kMissingParameter;
-  const BoxCommand& command = FindBoxCommand(statement.command);
+  const BoxCommand& command = FindBoxCommand(statement.As<BoxVariant>());
   BoxContents box;
   box.style = command.default_style;
   int first = 0;
@@ -141,6 +139,13 @@ ResultCode MessageBoxCommand(Machine& machine, Statement& statement) {
   if (!command.asks) return kSuccess;
   return StoreAnswer(machine, statement.argVarType[0], statement.argVarIndex[0],
                      button);
+}
+
+ResultCode StopCommand(Machine& machine, Statement& statement) {
+  const ResultCode result = MessageBoxCommand(machine, statement);
+  // The box may fail to show; the job ends after it all the same.
+  machine.EndJob();
+  return result;
 }
 
 }  // namespace brisquel

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -18,16 +18,16 @@ using testing::Str;
 using testing::Var;
 using testing::Word;
 
-constexpr uint16_t kAlert = 11;
-constexpr uint16_t kAsk = 12;
-constexpr uint16_t kQuery = 13;
-constexpr uint16_t kMessage = 14;
-constexpr uint16_t kStop = 19;
+constexpr std::string_view kAlert = "ALERT";
+constexpr std::string_view kAsk = "ASK";
+constexpr std::string_view kQuery = "QUERY";
+constexpr std::string_view kMessage = "MESSAGE";
+constexpr std::string_view kStop = "STOP";
 
 class MessageBoxTest : public ::testing::Test {
  protected:
-  ResultCode Run(uint16_t command, const std::vector<Arg>& args) {
-    return host_.RunCommand(MessageBoxCommand, args, command);
+  ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
+    return host_.RunCommand(command, args);
   }
   Machine& machine() { return host_.machine; }
   const std::vector<ShownBox>& shown() { return host_.dialogs.shown; }
@@ -38,7 +38,7 @@ class MessageBoxTest : public ::testing::Test {
 
 struct BoxCase {
   const char* name;
-  uint16_t command;
+  std::string_view command;
   std::vector<Arg> args;  // for ASK and QUERY after the result variable
   ShownBox expected;
 };
@@ -91,7 +91,7 @@ TEST_F(MessageBoxTest, ShowsTextCaptionAndStyle) {
 TEST_F(MessageBoxTest, RejectsBadArgumentsWithoutShowingABox) {
   struct ErrorCase {
     const char* name;
-    uint16_t command;
+    std::string_view command;
     std::vector<Arg> args;
     ResultCode expected;
   };
@@ -135,7 +135,7 @@ TEST_F(MessageBoxTest, RejectsBadArgumentsWithoutShowingABox) {
 
 TEST_F(MessageBoxTest, StoresTheAnswerByVariableType) {
   struct AnswerCase {
-    uint16_t command;
+    std::string_view command;
     std::vector<Arg> words;
     uint16_t type;
     uint16_t index;

@@ -4,10 +4,10 @@
 #include <array>
 #include <string>
 
+#include "base/text.h"
 #include "host/program_loader.h"
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 #include "interp/machine.h"
-#include "interp/text.h"
 
 namespace brisquel {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -17,13 +17,14 @@ using testing::Num;
 using testing::Str;
 using testing::Word;
 
-constexpr uint16_t kExecute = 1;
-constexpr uint16_t kRun = 37;
+constexpr std::string_view kExecute = "EXECUTE";
+constexpr std::string_view kRun = "RUN";
 
 class ExecuteTest : public ::testing::Test {
  protected:
-  ResultCode Run(const std::vector<Arg>& args, uint16_t command = kRun) {
-    return host_.RunCommand(ExecuteCommand, args, command);
+  ResultCode Run(const std::vector<Arg>& args,
+                 std::string_view command = kRun) {
+    return host_.RunCommand(command, args);
   }
   Machine& machine() { return host_.machine; }
   FakeProgramLoader& programs() { return host_.programs; }

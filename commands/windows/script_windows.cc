@@ -8,11 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+#include "commands/arguments.h"
 #include "host/bitmap_info.h"
 #include "host/desktop.h"
 #include "host/file_system.h"
 #include "interp/machine.h"
-#include "interp/text.h"
 #include "interp/window_lookup.h"
 
 namespace brisquel {
@@ -53,12 +54,6 @@ bool IsHandleVariable(const Statement& statement, int i) {
   return type == var_type::kHandle || type == var_type::kHandleElement;
 }
 
-bool IsStringVariable(const Statement& statement, int i) {
-  if (i >= statement.argCount) return false;
-  uint16_t type = statement.argVarType[i];
-  return type == var_type::kString || type == var_type::kStringElement;
-}
-
 void StoreHandle(Machine& machine, const Statement& statement, int i,
                  WindowHandle handle) {
   machine.vars.WriteHandle(statement.argVarType[i], statement.argVarIndex[i],
@@ -67,10 +62,6 @@ void StoreHandle(Machine& machine, const Statement& statement, int i,
 
 WindowHandle HandleArgument(const Statement& statement, int i) {
   return static_cast<WindowHandle>(statement.argValue[i]);
-}
-
-std::string_view Text(Machine& machine, const Statement& statement, int i) {
-  return machine.atoms.Name(statement.Atom(i));
 }
 
 // The checks DISPLAYBITMAP and WRITETEXT share: at least four arguments,
@@ -121,8 +112,8 @@ ResultCode CreateWindowCommand(Machine& machine, Statement& statement) {
   int32_t y = statement.argValue[2];
   Rect rect{x, y, x + statement.argValue[3] - 1, y + statement.argValue[4] - 1};
   Desktop& desktop = machine.host.desktop;
-  WindowHandle window =
-      desktop.CreateScriptWindow(rect, desktop.ActiveWindow());
+  WindowHandle window = machine.host.script_windows.CreateScriptWindow(
+      rect, desktop.ActiveWindow());
   if (window == 0) return kCreateWindowFailed;
   desktop.ShowWindow(window, ShowCommand::kShow);
   StoreHandle(machine, statement, 0, window);
@@ -143,8 +134,8 @@ ResultCode DisplayBitmapCommand(Machine& machine, Statement& statement) {
   }
   Desktop& desktop = machine.host.desktop;
   WindowHandle window = HandleArgument(statement, 0);
-  if (desktop.DrawBitmap(window, statement.argValue[2], statement.argValue[3],
-                         bitmap)) {
+  if (machine.host.script_windows.DrawBitmap(window, statement.argValue[2],
+                                             statement.argValue[3], bitmap)) {
     return kSuccess;
   }
   // The window can have gone while the file was read; otherwise the
@@ -164,7 +155,8 @@ ResultCode DestroyWindowCommand(Machine& machine, Statement& statement) {
   if (window == desktop.DesktopWindow() || window == desktop.MainWindow()) {
     return kSuccess;
   }
-  return desktop.DestroyWindow(window) ? kSuccess : kInvalidParameter;
+  return machine.host.script_windows.DestroyWindow(window) ? kSuccess
+                                                           : kInvalidParameter;
 }
 
 ResultCode WriteTextCommand(Machine& machine, Statement& statement) {
@@ -172,7 +164,7 @@ ResultCode WriteTextCommand(Machine& machine, Statement& statement) {
       code != kSuccess) {
     return code;
   }
-  bool drawn = machine.host.desktop.DrawText(
+  bool drawn = machine.host.script_windows.DrawText(
       HandleArgument(statement, 0), statement.argValue[2],
       statement.argValue[3], Text(machine, statement, 1));
   return drawn ? kSuccess : kNoWindowWithHandle;
@@ -197,7 +189,7 @@ ResultCode GetHandleCommand(Machine& machine, Statement& statement) {
 ResultCode GetTextCommand(Machine& machine, Statement& statement) {
   if (statement.argCount < 2) return kMissingParameter;
   if (!statement.Is(0, ArgumentKind::kHandle) ||
-      !IsStringVariable(statement, 1)) {
+      !IsStringVariable(statement.argVarType[1])) {
     return kInvalidParameter;
   }
   Desktop& desktop = machine.host.desktop;
@@ -219,8 +211,8 @@ ResultCode PaintWindowCommand(Machine& machine, Statement& statement) {
   }
   const Colour* colour = FindColour(Text(machine, statement, 1));
   if (colour == nullptr) return kInvalidParameter;
-  bool painted = machine.host.desktop.FillWindow(HandleArgument(statement, 0),
-                                                 colour->rgb);
+  bool painted = machine.host.script_windows.FillWindow(
+      HandleArgument(statement, 0), colour->rgb);
   return painted ? kSuccess : kNoWindowWithHandle;
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/test_bitmaps.h"
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_bitmaps.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -24,8 +24,8 @@ using testing::Word;
 
 class ScriptWindowTest : public ::testing::Test {
  protected:
-  ResultCode Run(CommandHandler handler, const std::vector<Arg>& args) {
-    return host_.RunCommand(handler, args);
+  ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
+    return host_.RunCommand(command, args);
   }
   Machine& machine() { return host_.machine; }
   testing::FakeDesktop& desktop() { return host_.desktop; }
@@ -54,7 +54,7 @@ struct ErrorCase {
 TEST_F(ScriptWindowTest, CreateWindowShowsAnOwnedWindowAndStoresItsHandle) {
   WindowHandle owner = desktop().AddWindow("Notepad");
   desktop().active = owner;
-  ASSERT_EQ(Run(CreateWindowCommand,
+  ASSERT_EQ(Run("CREATEWINDOW",
                 {HandleVar(2), Num(100), Num(100), Num(200), Num(150)}),
             kSuccess);
   WindowHandle window = HandleIn(var_type::kHandle, 2);
@@ -67,7 +67,7 @@ TEST_F(ScriptWindowTest, CreateWindowShowsAnOwnedWindowAndStoresItsHandle) {
   EXPECT_TRUE(created->visible);
 
   Arg element = Var(machine(), var_type::kHandleElement, 999);
-  ASSERT_EQ(Run(CreateWindowCommand, {element, Num(0), Num(0), Num(1), Num(1)}),
+  ASSERT_EQ(Run("CREATEWINDOW", {element, Num(0), Num(0), Num(1), Num(1)}),
             kSuccess);
   EXPECT_NE(HandleIn(var_type::kHandleElement, 999), 0);
   EXPECT_NE(HandleIn(var_type::kHandleElement, 999), window);
@@ -96,10 +96,10 @@ TEST_F(ScriptWindowTest, CreateWindowRefusesBadArgumentsAndKeepsTheVariable) {
        kInvalidParameter},
   };
   for (const ErrorCase& c : cases) {
-    EXPECT_EQ(Run(CreateWindowCommand, c.args), c.code) << c.name;
+    EXPECT_EQ(Run("CREATEWINDOW", c.args), c.code) << c.name;
   }
   desktop().refuse_create = true;
-  EXPECT_EQ(Run(CreateWindowCommand, {var, Num(1), Num(2), Num(3), Num(4)}),
+  EXPECT_EQ(Run("CREATEWINDOW", {var, Num(1), Num(2), Num(3), Num(4)}),
             kCreateWindowFailed);
   EXPECT_TRUE(desktop().events.empty());
   EXPECT_EQ(HandleIn(var_type::kHandle, 0), 77);
@@ -107,16 +107,16 @@ TEST_F(ScriptWindowTest, CreateWindowRefusesBadArgumentsAndKeepsTheVariable) {
 
 TEST_F(ScriptWindowTest, DestroyWindowClosesOnlyWhatIsThereAndMayGo) {
   WindowHandle window = MakeWindow();
-  EXPECT_EQ(Run(DestroyWindowCommand, {Handle(window)}), kSuccess);
+  EXPECT_EQ(Run("DESTROYWINDOW", {Handle(window)}), kSuccess);
   EXPECT_FALSE(desktop().IsWindow(window));
-  EXPECT_EQ(Run(DestroyWindowCommand, {Handle(window)}), kNoWindowWithHandle);
+  EXPECT_EQ(Run("DESTROYWINDOW", {Handle(window)}), kNoWindowWithHandle);
 
   // The program's main window is a window, but stays (the desktop too:
-  // tests/scripts/windows3/destroy_kept.bsq).
-  EXPECT_EQ(Run(DestroyWindowCommand, {Handle(1)}), kSuccess);
+  // tests/scripts/programs/destroy_kept.bsq).
+  EXPECT_EQ(Run("DESTROYWINDOW", {Handle(1)}), kSuccess);
   EXPECT_TRUE(desktop().IsWindow(1));
-  EXPECT_EQ(Run(DestroyWindowCommand, {}), kMissingParameter);
-  EXPECT_EQ(Run(DestroyWindowCommand, {Num(window)}), kInvalidParameter);
+  EXPECT_EQ(Run("DESTROYWINDOW", {}), kMissingParameter);
+  EXPECT_EQ(Run("DESTROYWINDOW", {Num(window)}), kInvalidParameter);
 }
 
 TEST_F(ScriptWindowTest, EveryCommandOnAGoneWindowGives105) {
@@ -127,30 +127,29 @@ TEST_F(ScriptWindowTest, EveryCommandOnAGoneWindowGives105) {
   Arg text_var = host_.StringVar(1);
   struct Case {
     const char* name;
-    CommandHandler handler;
+    std::string_view command;
     std::vector<Arg> args;
   };
   const std::vector<Case> cases = {
-      {"WRITETEXT", WriteTextCommand, {Handle(gone), Str("x"), Num(0), Num(0)}},
+      {"WRITETEXT", "WRITETEXT", {Handle(gone), Str("x"), Num(0), Num(0)}},
       {"DISPLAYBITMAP",
-       DisplayBitmapCommand,
+       "DISPLAYBITMAP",
        {Handle(gone), Str("PIC.BMP"), Num(0), Num(0)}},
-      {"GETTEXT", GetTextCommand, {Handle(gone), text_var}},
-      {"DESTROYWINDOW", DestroyWindowCommand, {Handle(gone)}},
-      {"PAINTWINDOW", PaintWindowCommand, {Handle(gone), Word("RED")}},
+      {"GETTEXT", "GETTEXT", {Handle(gone), text_var}},
+      {"DESTROYWINDOW", "DESTROYWINDOW", {Handle(gone)}},
+      {"PAINTWINDOW", "PAINTWINDOW", {Handle(gone), Word("RED")}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Run(c.handler, c.args), kNoWindowWithHandle) << c.name;
+    EXPECT_EQ(Run(c.command, c.args), kNoWindowWithHandle) << c.name;
   }
   EXPECT_TRUE(desktop().events.empty());
 }
 
 TEST_F(ScriptWindowTest, WriteTextDrawsAtClientCoordinates) {
   WindowHandle window = MakeWindow();
-  EXPECT_EQ(
-      Run(WriteTextCommand, {Handle(window), Str("Hello"), Num(5), Num(-3)}),
-      kSuccess);
-  EXPECT_EQ(Run(WriteTextCommand, {Handle(window), Str(""), Num(0), Num(0)}),
+  EXPECT_EQ(Run("WRITETEXT", {Handle(window), Str("Hello"), Num(5), Num(-3)}),
+            kSuccess);
+  EXPECT_EQ(Run("WRITETEXT", {Handle(window), Str(""), Num(0), Num(0)}),
             kSuccess);
   EXPECT_EQ(desktop().events,
             (std::vector<std::string>{
@@ -159,7 +158,7 @@ TEST_F(ScriptWindowTest, WriteTextDrawsAtClientCoordinates) {
             }));
 
   desktop().drawable = false;
-  EXPECT_EQ(Run(WriteTextCommand, {Handle(window), Str("x"), Num(0), Num(0)}),
+  EXPECT_EQ(Run("WRITETEXT", {Handle(window), Str("x"), Num(0), Num(0)}),
             kNoWindowWithHandle);
 }
 
@@ -180,7 +179,7 @@ TEST_F(ScriptWindowTest, WriteTextRefusesBadArguments) {
        kInvalidParameter},
   };
   for (const ErrorCase& c : cases) {
-    EXPECT_EQ(Run(WriteTextCommand, c.args), c.code) << c.name;
+    EXPECT_EQ(Run("WRITETEXT", c.args), c.code) << c.name;
   }
   EXPECT_TRUE(desktop().events.empty());
 }
@@ -198,7 +197,7 @@ TEST_F(ScriptWindowTest, PaintWindowTakesTheColourWordsInAnyCase) {
   };
   for (const Case& c : cases) {
     desktop().events.clear();
-    ASSERT_EQ(Run(PaintWindowCommand, {Handle(window), Word(c.word)}), kSuccess)
+    ASSERT_EQ(Run("PAINTWINDOW", {Handle(window), Word(c.word)}), kSuccess)
         << c.word;
     EXPECT_EQ(desktop().events, (std::vector<std::string>{prefix + c.rgb}))
         << c.word;
@@ -221,7 +220,7 @@ TEST_F(ScriptWindowTest, PaintWindowRefusesWhatIsNoColourWord) {
       {"no colour", {Handle(window)}, kMissingParameter},
   };
   for (const ErrorCase& c : cases) {
-    EXPECT_EQ(Run(PaintWindowCommand, c.args), c.code) << c.name;
+    EXPECT_EQ(Run("PAINTWINDOW", c.args), c.code) << c.name;
   }
   EXPECT_TRUE(desktop().events.empty());
 }
@@ -230,9 +229,9 @@ TEST_F(ScriptWindowTest, GetHandleFindsByTitleOrTakesTheActiveWindow) {
   WindowHandle notepad = desktop().AddWindow("Notepad - README.TXT");
   WindowHandle clock = desktop().AddWindow("Clock");
   desktop().active = clock;
-  EXPECT_EQ(Run(GetHandleCommand, {HandleVar(0)}), kSuccess);
+  EXPECT_EQ(Run("GETHANDLE", {HandleVar(0)}), kSuccess);
   EXPECT_EQ(HandleIn(var_type::kHandle, 0), clock);
-  EXPECT_EQ(Run(GetHandleCommand,
+  EXPECT_EQ(Run("GETHANDLE",
                 {Var(machine(), var_type::kHandleElement, 4), Str("notepad")}),
             kSuccess);
   EXPECT_EQ(HandleIn(var_type::kHandleElement, 4), notepad);
@@ -254,21 +253,20 @@ TEST_F(ScriptWindowTest, GetHandleFailuresLeaveTheVariableAlone) {
       {"nothing", {}, kMissingParameter},
   };
   for (const ErrorCase& c : cases) {
-    EXPECT_EQ(Run(GetHandleCommand, c.args), c.code) << c.name;
+    EXPECT_EQ(Run("GETHANDLE", c.args), c.code) << c.name;
     EXPECT_EQ(HandleIn(var_type::kHandle, 0), 77) << c.name;
   }
 }
 
 TEST_F(ScriptWindowTest, GetTextStoresTheTitleCutWithoutBreakingACharacter) {
   WindowHandle window = desktop().AddWindow("Notepad");
-  ASSERT_EQ(Run(GetTextCommand, {Handle(window), host_.StringVar(1)}),
-            kSuccess);
+  ASSERT_EQ(Run("GETTEXT", {Handle(window), host_.StringVar(1)}), kSuccess);
   EXPECT_EQ(host_.String(1), "Notepad");
 
   // 253 bytes, then a two-byte character that would end at byte 255.
   std::string long_title = std::string(253, 'a') + "\xC3\xA9";
   desktop().Find(window)->title = long_title;
-  ASSERT_EQ(Run(GetTextCommand,
+  ASSERT_EQ(Run("GETTEXT",
                 {Handle(window), Var(machine(), var_type::kStringElement, 9)}),
             kSuccess);
   EXPECT_EQ(host_.Element(9), std::string(253, 'a'));
@@ -278,50 +276,47 @@ TEST_F(ScriptWindowTest, GetTextAndGetDesktopRefuseBadArguments) {
   WindowHandle window = desktop().AddWindow("Notepad");
   struct Case {
     const char* name;
-    CommandHandler handler;
+    std::string_view command;
     std::vector<Arg> args;
     ResultCode code;
   };
   const std::vector<Case> cases = {
       {"GETTEXT without a variable",
-       GetTextCommand,
+       "GETTEXT",
        {Handle(window)},
        kMissingParameter},
       {"GETTEXT into a quoted text",
-       GetTextCommand,
+       "GETTEXT",
        {Handle(window), Str("x")},
        kInvalidParameter},
       {"GETTEXT into a handle variable",
-       GetTextCommand,
+       "GETTEXT",
        {Handle(window), HandleVar(0)},
        kInvalidParameter},
       {"GETTEXT of a title",
-       GetTextCommand,
+       "GETTEXT",
        {Str("Notepad"), Var(machine(), var_type::kString, 0)},
        kInvalidParameter},
-      {"GETDESKTOP without a variable",
-       GetDesktopCommand,
-       {},
-       kMissingParameter},
+      {"GETDESKTOP without a variable", "GETDESKTOP", {}, kMissingParameter},
       {"GETDESKTOP into a long variable",
-       GetDesktopCommand,
+       "GETDESKTOP",
        {Var(machine(), var_type::kLong, 0)},
        kInvalidParameter},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Run(c.handler, c.args), c.code) << c.name;
+    EXPECT_EQ(Run(c.command, c.args), c.code) << c.name;
   }
   EXPECT_EQ(host_.String(0), "");
   EXPECT_EQ(HandleIn(var_type::kHandle, 0), 0);
 
-  EXPECT_EQ(Run(GetDesktopCommand, {HandleVar(3)}), kSuccess);
+  EXPECT_EQ(Run("GETDESKTOP", {HandleVar(3)}), kSuccess);
   EXPECT_EQ(HandleIn(var_type::kHandle, 3), desktop().DesktopWindow());
 }
 
 class DisplayBitmapTest : public ScriptWindowTest {
  protected:
   ResultCode Display(std::string name) {
-    return Run(DisplayBitmapCommand,
+    return Run("DISPLAYBITMAP",
                {Handle(window_), Str(std::move(name)), Num(5), Num(6)});
   }
   std::string Drawn(const std::string& bytes) {
@@ -404,7 +399,7 @@ TEST_F(DisplayBitmapTest, RefusesBadArguments) {
        kEmptyString},
   };
   for (const ErrorCase& c : cases) {
-    EXPECT_EQ(Run(DisplayBitmapCommand, c.args), c.code) << c.name;
+    EXPECT_EQ(Run("DISPLAYBITMAP", c.args), c.code) << c.name;
   }
   EXPECT_TRUE(desktop().events.empty());
 }

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "commands/windows/wait_loop.h"
 #include "host/desktop.h"
 #include "host/dialogs.h"
 #include "interp/machine.h"
-#include "interp/text.h"
 #include "interp/window_lookup.h"
 
 namespace brisquel {
@@ -189,7 +189,7 @@ ResultCode FlashHandler(Machine& machine, Statement& statement) {
   // 16-bit value, so very large counts flash nothing.
   const int16_t steps = static_cast<int16_t>(2 * count);
   for (int16_t i = 0; i < steps; ++i) {
-    desktop.FlashWindow(target, i % 2 == 0);
+    machine.host.attention.FlashWindow(target, i % 2 == 0);
     AttentionPause(machine);
   }
   return kSuccess;
@@ -199,7 +199,7 @@ ResultCode BeepHandler(Machine& machine, Statement& statement) {
   if (statement.argCount == 0) return kMissingParameter;
   const int32_t count = CountArgument(statement);
   for (int32_t i = 0; i < count; ++i) {
-    machine.host.desktop.MessageBeep(0);
+    machine.host.attention.MessageBeep(0);
     AttentionPause(machine);
   }
   return kSuccess;

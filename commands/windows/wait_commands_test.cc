@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "commands/windows/wait_loop.h"
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -20,9 +20,9 @@ using testing::ShownBox;
 using testing::Str;
 using testing::Word;
 
-constexpr uint16_t kBeep = 16;
-constexpr uint16_t kWait = 17;
-constexpr uint16_t kFlash = 27;
+constexpr std::string_view kBeep = "BEEP";
+constexpr std::string_view kWait = "WAIT";
+constexpr std::string_view kFlash = "FLASH";
 
 class WaitCommandsTest : public ::testing::Test {
  protected:
@@ -41,12 +41,9 @@ class WaitCommandsTest : public ::testing::Test {
     };
   }
 
-  ResultCode Run(uint16_t command, const std::vector<Arg>& args) {
+  ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
     start_ = host_.clock.ticks;
-    CommandHandler handler = command == kWait    ? WaitHandler
-                             : command == kFlash ? FlashHandler
-                                                 : BeepHandler;
-    return host_.RunCommand(handler, args, command);
+    return host_.RunCommand(command, args);
   }
   // Runs `action` at the first poll at or after `tick`.
   void At(uint32_t tick, std::function<void()> action) {

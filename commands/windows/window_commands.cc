@@ -13,30 +13,28 @@ namespace brisquel {
 
 namespace {
 
-constexpr uint16_t kMoveCommand = 3;
-
 enum class ShowAction { kActivate, kShow, kClose };
 
 struct ShowRow {
-  uint16_t command;
+  ShowVariant variant;
   ShowAction action;
   ShowCommand show;  // for kShow
 };
 
 constexpr std::array<ShowRow, 8> kShowRows = {{
-    {4, ShowAction::kShow, ShowCommand::kShowMaximized},  // MAXIMIZE
-    {5, ShowAction::kShow, ShowCommand::kShowNormal},     // WINDOW
-    {6, ShowAction::kShow, ShowCommand::kShowMinimized},  // MINIMIZE
-    {7, ShowAction::kClose, ShowCommand::kHide},          // CLOSE
-    {18, ShowAction::kActivate, ShowCommand::kHide},      // ACTIVATE
-    {33, ShowAction::kShow, ShowCommand::kHide},          // HIDE
-    {34, ShowAction::kShow, ShowCommand::kShow},          // UNHIDE
-    {86, ShowAction::kShow, ShowCommand::kRestore},       // RESTORE
+    {ShowVariant::kMaximize, ShowAction::kShow, ShowCommand::kShowMaximized},
+    {ShowVariant::kWindow, ShowAction::kShow, ShowCommand::kShowNormal},
+    {ShowVariant::kMinimize, ShowAction::kShow, ShowCommand::kShowMinimized},
+    {ShowVariant::kClose, ShowAction::kClose, ShowCommand::kHide},
+    {ShowVariant::kActivate, ShowAction::kActivate, ShowCommand::kHide},
+    {ShowVariant::kHide, ShowAction::kShow, ShowCommand::kHide},
+    {ShowVariant::kUnhide, ShowAction::kShow, ShowCommand::kShow},
+    {ShowVariant::kRestore, ShowAction::kShow, ShowCommand::kRestore},
 }};
 
-const ShowRow* FindShowRow(uint16_t command) {
+const ShowRow* FindShowRow(ShowVariant variant) {
   for (const ShowRow& row : kShowRows) {
-    if (row.command == command) return &row;
+    if (row.variant == variant) return &row;
   }
   return nullptr;
 }
@@ -74,7 +72,7 @@ void Place(Desktop& desktop, WindowHandle window, int32_t left, int32_t top,
 }  // namespace
 
 ResultCode ShowCommandHandler(Machine& machine, Statement& statement) {
-  const ShowRow* row = FindShowRow(statement.command);
+  const ShowRow* row = FindShowRow(statement.As<ShowVariant>());
   if (row == nullptr) return kCannotUse;
   Desktop& desktop = machine.host.desktop;
   WindowHandle target = desktop.ActiveWindow();
@@ -107,7 +105,7 @@ ResultCode MoveSizeHandler(Machine& machine, Statement& statement) {
   Rect rect;
   // Handles are not validated: a window that is not there is left alone.
   if (!desktop.GetWindowRect(target, &rect)) return kSuccess;
-  if (statement.command == kMoveCommand) {
+  if (statement.As<MoveSizeVariant>() == MoveSizeVariant::kMove) {
     Place(desktop, target, x_or_width, y_or_height, rect.Width(),
           rect.Height());
   } else {
@@ -129,15 +127,15 @@ ResultCode PlacementHandler(Machine& machine, Statement& statement) {
   int32_t top = rect.top;
   // Integer division truncates towards zero, so a window larger than the
   // screen gets a negative position, half its excess on each side.
-  switch (statement.command) {
-    case 71:  // CENTER
+  switch (statement.As<Placement>()) {
+    case Placement::kCenter:
       left = (screen_width - width) / 2;
       top = (screen_height - height) / 2;
       break;
-    case 72: left = 0; break;                      // LEFT
-    case 73: left = screen_width - width; break;   // RIGHT
-    case 74: top = 0; break;                       // TOP
-    case 75: top = screen_height - height; break;  // BOTTOM
+    case Placement::kLeft: left = 0; break;
+    case Placement::kRight: left = screen_width - width; break;
+    case Placement::kTop: top = 0; break;
+    case Placement::kBottom: top = screen_height - height; break;
     default: return kCannotUse;
   }
   Place(desktop, target, left, top, width, height);

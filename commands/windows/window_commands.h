@@ -3,6 +3,8 @@
 #ifndef BRISQUEL_COMMANDS_WINDOWS_WINDOW_COMMANDS_H_
 #define BRISQUEL_COMMANDS_WINDOWS_WINDOW_COMMANDS_H_
 
+#include <cstdint>
+
 #include "interp/result_code.h"
 #include "interp/statement.h"
 
@@ -10,20 +12,34 @@ namespace brisquel {
 
 struct Machine;
 
-// Serves 4 MAXIMIZE, 5 WINDOW, 6 MINIMIZE, 7 CLOSE, 18 ACTIVATE, 33 HIDE,
-// 34 UNHIDE and 86 RESTORE, told apart by statement.command. The target is
+// The variants of the command table's rows for these handlers (0: none).
+enum class ShowVariant : uint8_t {
+  kMaximize = 1,
+  kWindow,
+  kMinimize,
+  kClose,
+  kActivate,
+  kHide,
+  kUnhide,
+  kRestore,
+};
+enum class MoveSizeVariant : uint8_t { kSize = 1, kMove };
+enum class Placement : uint8_t { kCenter = 1, kLeft, kRight, kTop, kBottom };
+
+// Serves MAXIMIZE, WINDOW, MINIMIZE, CLOSE, ACTIVATE, HIDE, UNHIDE and
+// RESTORE, told apart by their ShowVariant. The target is
 // argument 1: a title (the topmost window whose title begins with it), a
 // handle (used unchecked), or nothing for the active window. CLOSE posts
 // its request and does not wait for the window to go.
 ResultCode ShowCommandHandler(Machine& machine, Statement& statement);
 
-// Serves 2 SIZE and 3 MOVE: an optional title or handle, an optional bare
+// Serves SIZE and MOVE: an optional title or handle, an optional bare
 // word (MOVE "Notepad" TO 10 20), then two short numbers. MOVE keeps the
 // window's size, SIZE its top-left corner.
 ResultCode MoveSizeHandler(Machine& machine, Statement& statement);
 
-// Serves 71 CENTER, 72 LEFT, 73 RIGHT, 74 TOP and 75 BOTTOM on the active
-// window; arguments are ignored.
+// Serves CENTER, LEFT, RIGHT, TOP and BOTTOM (their Placement) on the
+// active window; arguments are ignored.
 ResultCode PlacementHandler(Machine& machine, Statement& statement);
 
 }  // namespace brisquel

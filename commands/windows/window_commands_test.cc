@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -17,21 +17,21 @@ using testing::Num;
 using testing::Str;
 using testing::Word;
 
-constexpr uint16_t kSize = 2;
-constexpr uint16_t kMove = 3;
-constexpr uint16_t kMaximize = 4;
-constexpr uint16_t kWindow = 5;
-constexpr uint16_t kMinimize = 6;
-constexpr uint16_t kClose = 7;
-constexpr uint16_t kActivate = 18;
-constexpr uint16_t kHide = 33;
-constexpr uint16_t kUnhide = 34;
-constexpr uint16_t kRestore = 86;
-constexpr uint16_t kCenter = 71;
-constexpr uint16_t kLeft = 72;
-constexpr uint16_t kRight = 73;
-constexpr uint16_t kTop = 74;
-constexpr uint16_t kBottom = 75;
+constexpr std::string_view kSize = "SIZE";
+constexpr std::string_view kMove = "MOVE";
+constexpr std::string_view kMaximize = "MAXIMIZE";
+constexpr std::string_view kWindow = "WINDOW";
+constexpr std::string_view kMinimize = "MINIMIZE";
+constexpr std::string_view kClose = "CLOSE";
+constexpr std::string_view kActivate = "ACTIVATE";
+constexpr std::string_view kHide = "HIDE";
+constexpr std::string_view kUnhide = "UNHIDE";
+constexpr std::string_view kRestore = "RESTORE";
+constexpr std::string_view kCenter = "CENTER";
+constexpr std::string_view kLeft = "LEFT";
+constexpr std::string_view kRight = "RIGHT";
+constexpr std::string_view kTop = "TOP";
+constexpr std::string_view kBottom = "BOTTOM";
 
 class WindowCommandsTest : public ::testing::Test {
  protected:
@@ -46,14 +46,14 @@ class WindowCommandsTest : public ::testing::Test {
     desktop().Find(editor_)->rect = Rect{100, 50, 299, 149};
   }
 
-  ResultCode Show(uint16_t command, const std::vector<Arg>& args) {
-    return host_.RunCommand(ShowCommandHandler, args, command);
+  ResultCode Show(std::string_view command, const std::vector<Arg>& args) {
+    return host_.RunCommand(command, args);
   }
-  ResultCode MoveSize(uint16_t command, const std::vector<Arg>& args) {
-    return host_.RunCommand(MoveSizeHandler, args, command);
+  ResultCode MoveSize(std::string_view command, const std::vector<Arg>& args) {
+    return host_.RunCommand(command, args);
   }
-  ResultCode Place(uint16_t command) {
-    return host_.RunCommand(PlacementHandler, {}, command);
+  ResultCode Place(std::string_view command) {
+    return host_.RunCommand(command, {});
   }
   testing::FakeDesktop& desktop() { return host_.desktop; }
   Rect RectOf(WindowHandle window) { return desktop().Find(window)->rect; }
@@ -67,7 +67,7 @@ class WindowCommandsTest : public ::testing::Test {
 
 TEST_F(WindowCommandsTest, EachShowCommandActsOnTheWindowItsTitleFinds) {
   struct Case {
-    uint16_t command;
+    std::string_view command;
     std::string event;  // with the window's handle in place of *
   };
   const std::vector<Case> cases = {
@@ -143,7 +143,7 @@ TEST_F(WindowCommandsTest, MoveAndSizeRefuseBadArguments) {
       {{Str(""), Num(1), Num(2)}, kEmptyString},
       {{Str("Calculator"), Num(1), Num(2)}, kNoWindowWithTitle},
   };
-  for (uint16_t command : {kMove, kSize}) {
+  for (std::string_view command : {kMove, kSize}) {
     for (const auto& [args, code] : cases) {
       EXPECT_EQ(MoveSize(command, args), code) << command;
     }
@@ -154,7 +154,7 @@ TEST_F(WindowCommandsTest, MoveAndSizeRefuseBadArguments) {
 
 TEST_F(WindowCommandsTest, PlacementMovesTheActiveWindowOnTheScreen) {
   // The screen is 640 x 480; the editor is 200 x 100 at (100, 50).
-  const std::vector<std::pair<uint16_t, Rect>> cases = {
+  const std::vector<std::pair<std::string_view, Rect>> cases = {
       {kCenter, {220, 190, 419, 289}}, {kLeft, {0, 50, 199, 149}},
       {kRight, {440, 50, 639, 149}},   {kTop, {100, 0, 299, 99}},
       {kBottom, {100, 380, 299, 479}},
@@ -171,6 +171,13 @@ TEST_F(WindowCommandsTest, CenterTruncatesTowardsZeroForAWindowTooLarge) {
   EXPECT_EQ(Place(kCenter), kSuccess);
   // (640 - 801) / 2 = -80 and (480 - 601) / 2 = -60, not -81 and -61.
   EXPECT_EQ(RectOf(editor_), (Rect{-80, -60, 720, 540}));
+}
+
+TEST_F(WindowCommandsTest, CenterDropsTheHalfPixelOfAnOddDifference) {
+  desktop().Find(editor_)->rect = Rect{100, 50, 300, 150};  // 201 x 101
+  EXPECT_EQ(Place(kCenter), kSuccess);
+  // (640 - 201) / 2 = 219 and (480 - 101) / 2 = 189, not 220 and 190.
+  EXPECT_EQ(RectOf(editor_), (Rect{219, 189, 419, 289}));
 }
 
 TEST_F(WindowCommandsTest, WithoutAnActiveWindowNothingMoves) {

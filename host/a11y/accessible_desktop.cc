@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 
 namespace brisquel {
 
@@ -183,8 +183,7 @@ WindowHandle AccessibleDesktop::Owner(WindowHandle window) {
   return ControlOf(window) == nullptr ? inner_.Owner(window) : 0;
 }
 
-std::vector<WindowHandle> AccessibleDesktop::ChildWindows(
-    WindowHandle window) {
+std::vector<WindowHandle> AccessibleDesktop::ChildWindows(WindowHandle window) {
   if (ControlOf(window) != nullptr) return {};
   // Asked by the MDI commands too, which answer for every toolkit alike.
   AccessibleId accessible = AccessibleWindow(window, Reach::kQuiet);
@@ -240,29 +239,6 @@ bool AccessibleDesktop::PostMdiMessage(WindowHandle client, MdiMessage message,
                                        WindowHandle child) {
   return ControlOf(client) == nullptr &&
          inner_.PostMdiMessage(client, message, child);
-}
-
-bool AccessibleDesktop::FlashWindow(WindowHandle window, bool invert) {
-  return ControlOf(window) == nullptr && inner_.FlashWindow(window, invert);
-}
-
-bool AccessibleDesktop::DestroyWindow(WindowHandle window) {
-  return ControlOf(window) == nullptr && inner_.DestroyWindow(window);
-}
-
-bool AccessibleDesktop::DrawText(WindowHandle window, int x, int y,
-                                 std::string_view text) {
-  return ControlOf(window) == nullptr && inner_.DrawText(window, x, y, text);
-}
-
-bool AccessibleDesktop::FillWindow(WindowHandle window, Rgb colour) {
-  return ControlOf(window) == nullptr && inner_.FillWindow(window, colour);
-}
-
-bool AccessibleDesktop::DrawBitmap(WindowHandle window, int x, int y,
-                                   std::string_view bmp_file) {
-  return ControlOf(window) == nullptr &&
-         inner_.DrawBitmap(window, x, y, bmp_file);
 }
 
 void AccessibleDesktop::ExpectProgramWindow(long pid, ShowCommand show) {

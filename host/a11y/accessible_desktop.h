@@ -45,8 +45,8 @@ class AccessibleDesktop final : public Desktop {
   // `window_pid` gives the process that owns a top-level window (0 when
   // unknown); windows of `own_pid` (our own) are never looked up.
   AccessibleDesktop(Desktop& inner, Accessibility& accessibility,
-                    std::function<long(WindowHandle)> window_pid,
-                    long own_pid, std::ostream* err, Trace& trace);
+                    std::function<long(WindowHandle)> window_pid, long own_pid,
+                    std::ostream* err, Trace& trace);
 
   std::vector<WindowHandle> TopLevelWindows() override {
     return inner_.TopLevelWindows();
@@ -93,18 +93,6 @@ class AccessibleDesktop final : public Desktop {
   bool PostMdiMessage(WindowHandle client, MdiMessage message,
                       WindowHandle child) override;
 
-  bool FlashWindow(WindowHandle window, bool invert) override;
-  void MessageBeep(int type) override { inner_.MessageBeep(type); }
-  WindowHandle CreateScriptWindow(const Rect& rect,
-                                  WindowHandle owner) override {
-    return inner_.CreateScriptWindow(rect, owner);
-  }
-  bool DestroyWindow(WindowHandle window) override;
-  bool DrawText(WindowHandle window, int x, int y,
-                std::string_view text) override;
-  bool FillWindow(WindowHandle window, Rgb colour) override;
-  bool DrawBitmap(WindowHandle window, int x, int y,
-                  std::string_view bmp_file) override;
   void ExpectProgramWindow(long pid, ShowCommand show) override;
 
  private:

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "commands/windows/menu_commands.h"
 #include "host/posix/posix_program_loader.h"
-#include "interp/parser.h"
 #include "interp/expressions.h"
-#include "tests/statement_builder.h"
-#include "tests/test_host.h"
+#include "interp/parser.h"
+#include "tests/support/statement_builder.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -21,8 +22,8 @@ using testing::Arg;
 using testing::Num;
 using testing::Str;
 
-constexpr uint16_t kChooseMenu = 87;
-constexpr uint16_t kFocusOn = 121;
+constexpr std::string_view kChooseMenu = "CHOOSEMENU";
+constexpr std::string_view kFocusOn = "FOCUSON";
 constexpr long kOwnPid = 100;
 
 // One accessible object of the fake bus.
@@ -111,8 +112,12 @@ class FakeAccessibility final : public Accessibility {
   }
 };
 
-MenuItem Command(std::string text, int id) { return {std::move(text), id, false, {}}; }
-MenuItem Separator() { return {"", 0, true, {}}; }
+MenuItem Command(std::string text, int id) {
+  return {std::move(text), id, false, {}};
+}
+MenuItem Separator() {
+  return {"", 0, true, {}};
+}
 MenuItem Popup(std::string text, std::vector<MenuItem> items) {
   return {std::move(text), 0, false, std::move(items)};
 }
@@ -132,9 +137,10 @@ class AccessibleDesktopTest : public ::testing::Test {
     new_ = bus_.Add({"New", "menu item"});
     deep_ = bus_.Add({"Deep", "menu item"});
     bus_.menus[window_] = {
-        Popup("File", {Command("New", static_cast<int>(new_)), Separator(),
-                       Popup("Recent", {Command("Deep", static_cast<int>(deep_))}),
-                       Popup("Empty", {})}),
+        Popup("File",
+              {Command("New", static_cast<int>(new_)), Separator(),
+               Popup("Recent", {Command("Deep", static_cast<int>(deep_))}),
+               Popup("Empty", {})}),
     };
     start_ = bus_.Add({"Start"});
     name_label_ = bus_.Add({"Name:", "label", true, false});
@@ -147,11 +153,10 @@ class AccessibleDesktopTest : public ::testing::Test {
     base_.desktop.focus = editor_;
   }
 
-  ResultCode Run(uint16_t command, const std::vector<Arg>& args) {
+  ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
     Statement statement = MakeStatement(machine_, command, args);
-    ResultCode code = command == kChooseMenu
-                          ? ChooseMenuHandler(machine_, statement)
-                          : FocusOnHandler(machine_, statement);
+    ResultCode code = machine_.commands.Command(statement.command)
+                          .handler(machine_, statement);
     ReleaseArguments(machine_, statement);
     return code;
   }
@@ -166,15 +171,16 @@ class AccessibleDesktopTest : public ::testing::Test {
   FakeAccessibility bus_;
   std::map<WindowHandle, long> pids_;
   std::ostringstream err_;
-  AccessibleDesktop desktop_{base_.desktop, bus_,
-                             [this](WindowHandle w) { return pids_[w]; },
-                             kOwnPid, &err_, base_.trace};
-  Host host_{base_.dialogs,  base_.break_key, base_.clock,    desktop_,
-             base_.profiles, base_.system,    base_.files,    base_.keyboard,
-             base_.trace,    base_.programs,  base_.clipboard, base_.mouse,
-             base_.sound,    base_.channel,  base_.network};
+  AccessibleDesktop desktop_{
+      base_.desktop, bus_,  [this](WindowHandle w) { return pids_[w]; },
+      kOwnPid,       &err_, base_.trace};
+  Host host_{base_.dialogs,   base_.break_key, base_.clock,    desktop_,
+             base_.desktop,   base_.desktop,   base_.profiles, base_.system,
+             base_.files,     base_.keyboard,  base_.trace,    base_.programs,
+             base_.clipboard, base_.mouse,     base_.sound,    base_.channel,
+             base_.network};
   MemoryScriptSource script_;
-  Machine machine_{host_, script_};
+  Machine machine_{host_, script_, Commands()};
   WindowHandle editor_ = 0, terminal_ = 0, own_ = 0;
   AccessibleId window_ = 0, new_ = 0, deep_ = 0;
   AccessibleId start_ = 0, name_label_ = 0, name_ = 0, apply_ = 0;
@@ -203,7 +209,8 @@ TEST_F(AccessibleDesktopTest, ChooseMenuWalksThePublishedMenuBar) {
   EXPECT_EQ(err_.str(), "");  // the program publishes its menus
 }
 
-TEST_F(AccessibleDesktopTest, AProgramThatPublishesNothingIsExplainedOncePerWindow) {
+TEST_F(AccessibleDesktopTest,
+       AProgramThatPublishesNothingIsExplainedOncePerWindow) {
   base_.desktop.Find(terminal_)->menu = {Popup("X", {Command("Y", 7)})};
   base_.desktop.active = terminal_;
   WindowHandle second = base_.desktop.AddWindow("Terminal \"2\"");
@@ -230,8 +237,9 @@ TEST_F(AccessibleDesktopTest, AProgramThatPublishesNothingIsExplainedOncePerWind
   // A record stays one record whatever the title holds.
   EXPECT_NE(base_.trace.records()[1].find(" \"Terminal \\\"2\\\"\": "),
             std::string::npos);
-  EXPECT_EQ(base_.desktop.events,
-            std::vector<std::string>{"menu " + std::to_string(terminal_) + " 7"});
+  EXPECT_EQ(
+      base_.desktop.events,
+      std::vector<std::string>{"menu " + std::to_string(terminal_) + " 7"});
   EXPECT_TRUE(bus_.events.empty());
 }
 

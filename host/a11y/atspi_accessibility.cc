@@ -102,10 +102,8 @@ bool IsMenuEntry(AtspiRole role) {
     case ATSPI_ROLE_CHECK_MENU_ITEM:
     case ATSPI_ROLE_RADIO_MENU_ITEM:
     case ATSPI_ROLE_TEAROFF_MENU_ITEM:
-    case ATSPI_ROLE_SEPARATOR:
-      return true;
-    default:
-      return false;
+    case ATSPI_ROLE_SEPARATOR: return true;
+    default: return false;
   }
 }
 
@@ -134,8 +132,7 @@ Visit VisitOf(AtspiRole role) {
     case ATSPI_ROLE_UNKNOWN:
     case ATSPI_ROLE_FRAME:
     case ATSPI_ROLE_DIALOG:
-    case ATSPI_ROLE_WINDOW:
-      return Visit::kEnter;
+    case ATSPI_ROLE_WINDOW: return Visit::kEnter;
     case ATSPI_ROLE_MENU_BAR:
     case ATSPI_ROLE_MENU:
     case ATSPI_ROLE_POPUP_MENU:
@@ -144,8 +141,7 @@ Visit VisitOf(AtspiRole role) {
     case ATSPI_ROLE_RADIO_MENU_ITEM:
     case ATSPI_ROLE_TEAROFF_MENU_ITEM:
     case ATSPI_ROLE_TOOL_TIP:
-    case ATSPI_ROLE_INVALID:
-      return Visit::kSkip;
+    case ATSPI_ROLE_INVALID: return Visit::kSkip;
     case ATSPI_ROLE_LIST:
     case ATSPI_ROLE_LIST_BOX:
     case ATSPI_ROLE_TABLE:
@@ -158,10 +154,8 @@ Visit VisitOf(AtspiRole role) {
     case ATSPI_ROLE_DOCUMENT_TEXT:
     case ATSPI_ROLE_DOCUMENT_FRAME:
     case ATSPI_ROLE_TERMINAL:
-    case ATSPI_ROLE_SPIN_BUTTON:
-      return Visit::kList;
-    default:
-      return Visit::kListAndEnter;
+    case ATSPI_ROLE_SPIN_BUTTON: return Visit::kList;
+    default: return Visit::kListAndEnter;
   }
 }
 
@@ -475,8 +469,7 @@ std::string AtspiAccessibility::Text(AccessibleId control) {
       int length = atspi_text_get_character_count(text.get(), calls.error());
       if (!calls.Check()) return {};
       if (length > kMaxTextCharacters) length = kMaxTextCharacters;
-      GText contents(
-          atspi_text_get_text(text.get(), 0, length, calls.error()));
+      GText contents(atspi_text_get_text(text.get(), 0, length, calls.error()));
       if (!calls.Check() || contents == nullptr) return {};
       return contents.get();
     }
@@ -497,12 +490,14 @@ bool AtspiAccessibility::Focus(AccessibleId control) {
   AtspiAccessible* object = Object(control);
   if (object == nullptr || !connected_) return false;
   Drain();
-  Ref<AtspiAccessible> target(static_cast<AtspiAccessible*>(g_object_ref(object)));
+  Ref<AtspiAccessible> target(
+      static_cast<AtspiAccessible*>(g_object_ref(object)));
   if (!HasState(object, ATSPI_STATE_FOCUSABLE)) {
     // A label gives the focus to what it labels, as a dialog's mnemonic
     // does.
     Calls calls;
-    GArray* relations = atspi_accessible_get_relation_set(object, calls.error());
+    GArray* relations =
+        atspi_accessible_get_relation_set(object, calls.error());
     if (calls.Check() && relations != nullptr) {
       for (guint i = 0; i < relations->len; ++i) {
         AtspiRelation* relation = g_array_index(relations, AtspiRelation*, i);
@@ -519,7 +514,8 @@ bool AtspiAccessibility::Focus(AccessibleId control) {
     }
   }
   if (target == nullptr) return false;
-  Ref<AtspiComponent> component(atspi_accessible_get_component_iface(target.get()));
+  Ref<AtspiComponent> component(
+      atspi_accessible_get_component_iface(target.get()));
   if (component == nullptr) return false;
   Calls calls;
   bool done = atspi_component_grab_focus(component.get(), calls.error());
@@ -544,8 +540,8 @@ bool AtspiAccessibility::Extents(AccessibleId object, Rect* rect) {
     g_free(box);
     return false;
   }
-  *rect = Rect{box->x, box->y, box->x + box->width - 1,
-               box->y + box->height - 1};
+  *rect =
+      Rect{box->x, box->y, box->x + box->width - 1, box->y + box->height - 1};
   g_free(box);
   return true;
 }

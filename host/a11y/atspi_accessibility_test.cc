@@ -64,8 +64,8 @@ TEST(PrivateA11yBusTest, StartsAtAnAddressOfItsOwnAndGoesAway) {
                                   bus.address().find(',') - prefix.size());
     EXPECT_TRUE(std::filesystem::exists(socket)) << socket;
   }
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(socket)
-                                           .parent_path()));
+  EXPECT_FALSE(
+      std::filesystem::exists(std::filesystem::path(socket).parent_path()));
 }
 
 }  // namespace

@@ -116,9 +116,12 @@ bool PrivateA11yBus::Start(std::string* why) {
       dup2(devnull, STDOUT_FILENO);
     }
     fcntl(pipe_fds[1], F_SETFD, 0);  // the daemon writes its address here
-    const char* argv[] = {"dbus-daemon",          "--nofork",
-                          "--nopidfile",          config_option.c_str(),
-                          address_option.c_str(), fd_option.c_str(),
+    const char* argv[] = {"dbus-daemon",
+                          "--nofork",
+                          "--nopidfile",
+                          config_option.c_str(),
+                          address_option.c_str(),
+                          fd_option.c_str(),
                           nullptr};
     execvpe(argv[0], const_cast<char* const*>(argv), envp.data());
     _exit(127);

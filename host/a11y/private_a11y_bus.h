@@ -6,8 +6,9 @@
 #ifndef BRISQUEL_HOST_A11Y_PRIVATE_A11Y_BUS_H_
 #define BRISQUEL_HOST_A11Y_PRIVATE_A11Y_BUS_H_
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 namespace brisquel {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/text.h"
 #include "host/dbus/typed_text.h"
-#include "host/sim/sim_trace_text.h"
-#include "interp/text.h"
+#include "host/trace_records.h"
 
 namespace brisquel {
 namespace {

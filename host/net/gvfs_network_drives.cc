@@ -8,7 +8,7 @@
 #include "host/net/gio_call.h"
 #include "host/net/gvfs_mounts.h"
 #include "host/net/network_paths.h"
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 
 namespace brisquel {
 
@@ -155,7 +155,7 @@ NetResult GvfsNetworkDrives::AddConnection(std::string_view network_path,
   }
   Record(NetworkConnectRecord(local_name, network_path, !password.empty(),
                               "-> " + QuoteForTrace(connection.directory)));
-  return NetResult::kSuccess;
+  return NetResult::kOk;
 }
 
 NetResult GvfsNetworkDrives::CancelConnection(std::string_view local_name,
@@ -163,7 +163,7 @@ NetResult GvfsNetworkDrives::CancelConnection(std::string_view local_name,
   auto done = [&](const std::string& outcome) {
     Record(NetworkDisconnectRecord(local_name, force, outcome));
     return outcome.rfind("failed: ", 0) == 0 ? NetResult::kFailed
-                                             : NetResult::kSuccess;
+                                             : NetResult::kOk;
   };
   if (IsPrinterPort(local_name)) {
     return done(std::string("failed: ") + kNoPrinterPorts);
@@ -226,7 +226,7 @@ NetResult GvfsNetworkDrives::GetConnection(std::string_view local_name,
       *network_path = connection->network_path;
       Record(
           NetworkGetRecord(local_name, "-> " + QuoteForTrace(*network_path)));
-      return NetResult::kSuccess;
+      return NetResult::kOk;
     case Liveness::kGone:
       drives_.Remove(letter);
       Record(

@@ -5,7 +5,7 @@
 #include <sys/xattr.h>
 
 #include "host/file_system.h"
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

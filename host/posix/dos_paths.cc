@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "host/file_system.h"
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {
@@ -108,8 +108,8 @@ TEST_P(FileCopyTest, ATargetThatFailsPartWayIsRemoved) {
 INSTANTIATE_TEST_SUITE_P(Methods, FileCopyTest,
                          ::testing::Values(CopyMethod::kKernelFirst,
                                            CopyMethod::kBufferOnly),
-                         [](const auto& info) {
-                           return info.param == CopyMethod::kKernelFirst
+                         [](const auto& test) {
+                           return test.param == CopyMethod::kKernelFirst
                                       ? std::string("Kernel")
                                       : std::string("Buffer");
                          });

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "host/posix/file_descriptor.h"
-#include "host/posix/other_user.h"
-#include "host/posix/scratch_directory.h"
+#include "tests/support/other_user.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {
@@ -169,7 +169,9 @@ TEST(FileReplacementTest, ATargetOpenForReadingOnlyIsReplacedOrRewritten) {
     EXPECT_EQ(ReadFile(path), "old text that is longer") << linked;
     ASSERT_TRUE(replacement.Commit()) << linked << " " << strerror(errno);
     EXPECT_EQ(ReadFile(path), "new") << linked;
-    if (linked) EXPECT_EQ(ReadFile(scratch / "b.ini"), "new");
+    if (linked) {
+      EXPECT_EQ(ReadFile(scratch / "b.ini"), "new");
+    }
     std::vector<std::string> names = {"a.ini"};
     if (linked) names.push_back("b.ini");
     EXPECT_EQ(Names(scratch.path()), names);

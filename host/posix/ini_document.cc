@@ -1,6 +1,6 @@
 #include "host/posix/ini_document.h"
 
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/posix/paths.h"
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

@@ -79,9 +79,12 @@ std::string DataDirectory() {
   std::error_code error;
   fs::path executable = fs::read_symlink("/proc/self/exe", error);
   if (!error) {
-    fs::path relative = (executable.parent_path() / ".." / "share" / "brisquel")
-                            .lexically_normal();
-    if (IsDirectory(relative)) return relative.string();
+    // bin/brisquel, and libexec/brisquel/brisquel-display.
+    for (const char* up : {"..", "../.."}) {
+      fs::path relative = (executable.parent_path() / up / "share" / "brisquel")
+                              .lexically_normal();
+      if (IsDirectory(relative)) return relative.string();
+    }
   }
   return compiled_in.string();
 }

@@ -24,9 +24,9 @@ std::string RuntimeDirectory();
 bool MakePrivateDirectory(const std::string& path);
 
 // The program's read-only data: the directory compiled in as
-// BRISQUEL_DATA_DIR when it exists, else ../share/brisquel next to the
-// executable when that exists (a relocated install), else the compiled-in
-// directory anyway.
+// BRISQUEL_DATA_DIR when it exists, else share/brisquel beside the
+// executable's bin/ or libexec/brisquel/ when that exists (a relocated
+// install), else the compiled-in directory anyway.
 std::string DataDirectory();
 
 }  // namespace brisquel

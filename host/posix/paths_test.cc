@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

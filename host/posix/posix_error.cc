@@ -1,6 +1,9 @@
 #include "host/posix/posix_error.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <filesystem>
 
 #include "host/file_system.h"
 
@@ -27,6 +30,17 @@ int PosixError(int errno_value) {
     case EDQUOT: return dos_error::kWriteFault;
     default: return dos_error::kReadFault;
   }
+}
+
+int PosixOpenError(int errno_value, const std::string& path) {
+  if (errno_value != ENOENT) return PosixError(errno_value);
+  struct stat info;
+  std::string parent = std::filesystem::path(path).parent_path().string();
+  bool parent_is_directory =
+      stat(parent.empty() ? "." : parent.c_str(), &info) == 0 &&
+      S_ISDIR(info.st_mode);
+  return parent_is_directory ? dos_error::kFileNotFound
+                             : dos_error::kPathNotFound;
 }
 
 }  // namespace brisquel

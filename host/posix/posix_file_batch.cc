@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <utility>
 
+#include "base/text.h"
 #include "host/posix/file_copy.h"
 #include "host/posix/file_replacement.h"
 #include "host/posix/find_files.h"
 #include "host/posix/posix_error.h"
 #include "host/posix/posix_file_system.h"
-#include "interp/text.h"
 
 namespace brisquel {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/posix/posix_file_system.h"
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

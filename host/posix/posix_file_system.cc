@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "base/text.h"
 #include "host/posix/dos_attributes.h"
 #include "host/posix/file_copy.h"
 #include "host/posix/file_descriptor.h"
 #include "host/posix/posix_error.h"
-#include "interp/text.h"
 
 namespace brisquel {
 
@@ -23,18 +23,6 @@ std::string WorkingDirectory() {
   std::error_code error;
   std::filesystem::path cwd = std::filesystem::current_path(error);
   return error ? std::string("/") : cwd.string();
-}
-
-// ENOENT says "file not found" only when the directory is there.
-int OpenError(int errno_value, const std::string& path) {
-  if (errno_value != ENOENT) return PosixError(errno_value);
-  struct stat info;
-  std::string parent = std::filesystem::path(path).parent_path().string();
-  bool parent_is_directory =
-      stat(parent.empty() ? "." : parent.c_str(), &info) == 0 &&
-      S_ISDIR(info.st_mode);
-  return parent_is_directory ? dos_error::kFileNotFound
-                             : dos_error::kPathNotFound;
 }
 
 // Reads to the end, but never more than `limit` + 1 bytes, so a file that
@@ -191,7 +179,7 @@ int PosixFileSystem::ReadWholeFile(std::string_view path, size_t limit,
   // refuses it anyway.
   FileDescriptor fd(
       open(file->full_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) return OpenError(errno, file->full_path);
+  if (!fd.valid()) return PosixOpenError(errno, file->full_path);
   struct stat info;
   if (fstat(fd.get(), &info) != 0) return PosixError(errno);
   if (!S_ISREG(info.st_mode)) return dos_error::kAccessDenied;
@@ -231,7 +219,7 @@ int PosixFileSystem::RenameFile(std::string_view from, std::string_view to) {
     return dos_error::kAccessDenied;
   }
   struct stat self;
-  if (lstat(source.c_str(), &self) != 0) return OpenError(errno, source);
+  if (lstat(source.c_str(), &self) != 0) return PosixOpenError(errno, source);
   if (HoldsOtherSpelling(directory, name, self)) {
     return dos_error::kFileExists;
   }

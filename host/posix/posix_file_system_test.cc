@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "host/posix/dos_paths.h"
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {
@@ -158,6 +158,8 @@ TEST_F(DosPathsTest, ExtendedAttributeGivesHiddenSystemAndArchive) {
       {"0x", 0644, 0},
   };
   for (const Case& c : cases) {
+    // Writable again first: only root sets attributes of a read-only file.
+    chmod(file.c_str(), 0644);
     ASSERT_TRUE(SetDosAttribute(file, c.value));
     chmod(file.c_str(), static_cast<mode_t>(c.mode));
     EXPECT_EQ(files.GetAttributes("D:\\NOTES.TXT"), c.attributes) << c.value;

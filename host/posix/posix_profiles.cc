@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
+#include "base/text.h"
 #include "host/posix/ini_document.h"
 #include "host/posix/locked_file.h"
-#include "interp/text.h"
 
 namespace brisquel {
 

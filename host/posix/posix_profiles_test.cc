@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "host/posix/ini_document.h"
-#include "host/posix/other_user.h"
 #include "host/posix/posix_file_system.h"
-#include "host/posix/scratch_directory.h"
+#include "tests/support/other_user.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {
@@ -177,8 +177,7 @@ TEST_F(PosixProfilesTest, AWriteThatFailsHalfWayLeavesTheOldFile) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "the write was reported as done";
   EXPECT_EQ(ReadFile(config_ + "/win.ini"), old_text);
-  EXPECT_EQ(Names(config_),
-            (std::vector<std::string>{"win.ini"}));
+  EXPECT_EQ(Names(config_), (std::vector<std::string>{"win.ini"}));
 }
 
 // A write that the user could not make to the file itself is refused with
@@ -279,8 +278,7 @@ TEST_F(PosixProfilesTest, AWriterKilledMidWayLeavesAWholeFileAndNoLeftovers) {
     std::optional<std::string> value =
         IniDocument::Parse(ReadFile(path)).Get("data", "value");
     ASSERT_TRUE(value == first || value == second)
-        << "round " << round << ": " << (value ? value->size() : 0)
-        << " bytes";
+        << "round " << round << ": " << (value ? value->size() : 0) << " bytes";
   }
   ASSERT_TRUE(profiles_.WriteString("", "data", "value", "done"));
   EXPECT_EQ(Names(config_), std::vector<std::string>{"win.ini"});

@@ -6,7 +6,7 @@
 #include <memory>
 #include <set>
 
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

@@ -18,18 +18,6 @@ namespace brisquel {
 
 namespace {
 
-// ENOENT says "file not found" only when the directory is there.
-int MissingFileError(int errno_value, const std::string& path) {
-  if (errno_value != ENOENT) return PosixError(errno_value);
-  struct stat info;
-  std::string parent = std::filesystem::path(path).parent_path().string();
-  bool parent_is_directory =
-      stat(parent.empty() ? "." : parent.c_str(), &info) == 0 &&
-      S_ISDIR(info.st_mode);
-  return parent_is_directory ? dos_error::kFileNotFound
-                             : dos_error::kPathNotFound;
-}
-
 class PosixTextFileReader final : public TextFileReader {
  public:
   explicit PosixTextFileReader(int fd) : fd_(fd) {}
@@ -111,7 +99,7 @@ int PosixFileSystem::OpenTextFile(std::string_view path,
   const std::string resolved = ResolvePath(path);
   if (resolved.empty()) return dos_error::kPathNotFound;
   const int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return MissingFileError(errno, resolved);
+  if (fd < 0) return PosixOpenError(errno, resolved);
   auto file = std::make_unique<PosixTextFileReader>(fd);
   struct stat info;
   if (fstat(fd, &info) != 0) return PosixError(errno);
@@ -137,7 +125,7 @@ int PosixFileSystem::CreateTextFile(std::string_view path,
   if (fd < 0 && errno == EOPNOTSUPP) {
     fd = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   }
-  if (fd < 0 && errno != ENOENT) return MissingFileError(errno, target);
+  if (fd < 0 && errno != ENOENT) return PosixOpenError(errno, target);
   struct stat info;
   if (fd >= 0 && fstat(fd, &info) != 0) {
     int error = PosixError(errno);
@@ -151,7 +139,7 @@ int PosixFileSystem::CreateTextFile(std::string_view path,
   auto file = std::make_unique<ReplacingTextFileWriter>(fd);
   if (fd >= 0 && (info.st_mode & S_IWUSR) == 0) return dos_error::kAccessDenied;
   if (!file->replacement().Begin(target, fd, fd >= 0 ? &info : nullptr)) {
-    return MissingFileError(errno, target);
+    return PosixOpenError(errno, target);
   }
   file->CloseTargetUnlessInPlace();
   *writer = std::move(file);

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "host/posix/other_user.h"
 #include "host/posix/posix_file_system.h"
 #include "host/posix/posix_system_info.h"
-#include "host/posix/scratch_directory.h"
+#include "tests/support/other_user.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

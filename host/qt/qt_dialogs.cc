@@ -52,9 +52,11 @@ bool QtDialogs::Answered() const {
   return answers_ != nullptr && answered_ != nullptr && !answers_->Empty();
 }
 
-DialogButton QtDialogs::MessageBox(std::string_view text,
-                                   std::string_view caption, uint16_t style) {
-  if (Answered()) return answered_->MessageBox(text, caption, style);
+DialogButton QtDialogs::MessageBox(const MessageBoxRequest& request) {
+  if (Answered()) return answered_->MessageBox(request);
+  const std::string_view text = request.text;
+  const std::string_view caption = request.caption;
+  const uint16_t style = request.style;
   std::vector<DialogButton> buttons = ButtonsOf(style);
   QMessageBox box(IconOf(style), ToQString(caption), ToQString(text),
                   QMessageBox::NoButton, Owner());

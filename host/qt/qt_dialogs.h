@@ -23,8 +23,8 @@ class QtDialogs final : public DialogService {
   QtDialogs(AnswerQueue* answers, DialogService* answered)
       : answers_(answers), answered_(answered) {}
 
-  DialogButton MessageBox(std::string_view text, std::string_view caption,
-                          uint16_t style) override;
+  using DialogService::MessageBox;
+  DialogButton MessageBox(const MessageBoxRequest& request) override;
   bool InputBox(std::string_view prompt, std::string_view caption,
                 std::string* text) override;
   bool ListBox(std::string_view prompt, std::string_view caption,

@@ -1,6 +1,6 @@
 #include "host/sim/sim_clipboard.h"
 
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 
 namespace brisquel {
 

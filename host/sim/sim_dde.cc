@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "base/text.h"
 #include "host/dbus/typed_text.h"
-#include "interp/text.h"
 
 namespace brisquel {
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 
 namespace brisquel {
 namespace {

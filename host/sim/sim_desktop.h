@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/attention.h"
 #include "host/desktop.h"
+#include "host/script_windows.h"
 #include "host/sim/sim_clock.h"
 #include "host/sim/sim_fixture.h"
 #include "host/trace.h"
@@ -22,7 +24,9 @@ namespace brisquel {
 // kFirstHandle and never reused within a run: the desktop window gets
 // kFirstHandle, the main window the next one, then the fixture's windows in
 // order (each followed by its children) and later windows as they open.
-class SimDesktop final : public Desktop {
+class SimDesktop final : public Desktop,
+                         public ScriptWindows,
+                         public Attention {
  public:
   static constexpr WindowHandle kFirstHandle = 0x0100;
   // Virtual time that one Poll() lets pass.

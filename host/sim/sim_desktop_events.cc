@@ -5,7 +5,7 @@
 
 #include "host/bmp_pixels.h"
 #include "host/sim/sim_desktop.h"
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 
 namespace brisquel {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "host/sim/sim_desktop.h"
-#include "host/sim/sim_test_harness.h"
-#include "host/test_bitmaps.h"
+#include "tests/support/sim_test_harness.h"
+#include "tests/support/test_bitmaps.h"
 
 namespace brisquel {
 namespace {
@@ -256,16 +256,15 @@ TEST_F(SimDesktopEventsTest, ProgramsOpenTheirWindowWithTheShowCommand) {
   EXPECT_EQ(desktop.ActiveWindow(), setup);
   PollUntil(1500);
   EXPECT_FALSE(desktop.IsWindow(setup));
-  EXPECT_EQ(TakeRecords(),
-            (Records{
-                "window open 259 \"Notepad - (Untitled)\"",
-                "window show 259 minimized",
-                "window open 260 \"Setup\"",
-                "window show 260 normal",
-                "window activate 260 \"Setup\"",
-                "window close 260",
-                "window activate 258 \"Base\"",
-            }));
+  EXPECT_EQ(TakeRecords(), (Records{
+                               "window open 259 \"Notepad - (Untitled)\"",
+                               "window show 259 minimized",
+                               "window open 260 \"Setup\"",
+                               "window show 260 normal",
+                               "window activate 260 \"Setup\"",
+                               "window close 260",
+                               "window activate 258 \"Base\"",
+                           }));
 }
 
 TEST_F(SimDesktopEventsTest, AttentionAndSessionAreRecorded) {
@@ -279,8 +278,7 @@ TEST_F(SimDesktopEventsTest, AttentionAndSessionAreRecorded) {
   EXPECT_EQ(
       TakeRecords(),
       (Records{"window flash 257 on", "window flash 257 off", "sound beep 0",
-               "session end 1 ends",
-               "key 257 down vk=0x41 scan=0x1E \"A\""}));
+               "session end 1 ends", "key 257 down vk=0x41 scan=0x1E \"A\""}));
 }
 
 }  // namespace

@@ -3,28 +3,23 @@
 #include <set>
 
 #include "host/sim/sim_desktop.h"
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 
 namespace brisquel {
 
 bool SimDesktop::ShowWindow(WindowHandle window, ShowCommand command) {
   Window* w = Find(window);
   if (w == nullptr) return false;
-  bool activate = false;
-  switch (command) {
-    case ShowCommand::kHide: break;
-    case ShowCommand::kShowNormal: RestoreNormal(w), activate = true; break;
-    case ShowCommand::kShowMinimized: Minimize(w), activate = true; break;
-    case ShowCommand::kShowMaximized: Maximize(w), activate = true; break;
-    case ShowCommand::kShowNoActivate: RestoreNormal(w); break;
-    case ShowCommand::kShow: activate = true; break;
-    case ShowCommand::kMinimize: Minimize(w); break;
-    case ShowCommand::kShowMinNoActive: Minimize(w); break;
-    case ShowCommand::kShowNA: break;
-    case ShowCommand::kRestore: Restore(w), activate = true; break;
-    default: return false;
+  const ShowEffect* effect = ShowEffectOf(command);
+  if (effect == nullptr) return false;
+  switch (effect->state) {
+    case ShowEffect::State::kUnchanged: break;
+    case ShowEffect::State::kNormal: RestoreNormal(w); break;
+    case ShowEffect::State::kMinimized: Minimize(w); break;
+    case ShowEffect::State::kMaximized: Maximize(w); break;
+    case ShowEffect::State::kRestored: Restore(w); break;
   }
-  w->visible = command != ShowCommand::kHide;
+  w->visible = effect->visible;
   Record("show " + std::to_string(window) + " " + StateText(*w));
   if (w->parent != 0) {
     // Controls are never active; a hidden one loses the focus.
@@ -35,11 +30,10 @@ bool SimDesktop::ShowWindow(WindowHandle window, ShowCommand command) {
     }
     return true;
   }
-  bool leaves =
-      command == ShowCommand::kHide || command == ShowCommand::kMinimize;
-  if (activate) {
+  if (effect->activation == ShowEffect::Activation::kActivates) {
     Activate(window, false);
-  } else if (leaves && window == active_) {
+  } else if (effect->activation == ShowEffect::Activation::kPassesOn &&
+             window == active_) {
     ActivateNext(window, w->owner);
   }
   return true;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/sim/sim_test_harness.h"
+#include "tests/support/sim_test_harness.h"
 
 namespace brisquel {
 namespace {
@@ -170,6 +170,57 @@ TEST_F(SimDesktopTest, ShowCommandsOnANormalWindow) {
     ASSERT_TRUE(fresh.GetWindowRect(w, &rect));
     EXPECT_EQ(rect, c.rect);
   }
+}
+
+// Every show command does what the table of host/desktop.h says, which the
+// X11 desktop reads too: from a maximised window that is not the active one
+// and from one that is.
+TEST(SimShowEffectsTest, EveryShowCommandDoesWhatTheTableSays) {
+  using State = ShowEffect::State;
+  using Activation = ShowEffect::Activation;
+  for (int value = 0; value < static_cast<int>(std::size(kShowEffects));
+       ++value) {
+    const ShowCommand command = static_cast<ShowCommand>(value);
+    const ShowEffect& effect = *ShowEffectOf(command);
+    for (bool starts_active : {false, true}) {
+      SCOPED_TRACE("show command " + std::to_string(value) +
+                   (starts_active ? ", active" : ", not active"));
+      SimClock clock;
+      Trace trace;
+      SimDesktop desktop(clock, trace);
+      SimFixture fixture;
+      std::string error;
+      ASSERT_TRUE(ParseSimFixture(
+          R"({"windows": [{"title": "Other", "active": true},
+                          {"title": "Window", "state": "maximized"}]})",
+          &fixture, &error))
+          << error;
+      ASSERT_TRUE(desktop.Load(fixture, &error)) << error;
+      const WindowHandle other = kFirst, window = kFirst + 1;
+      if (starts_active) desktop.SetActiveWindow(window);
+      ASSERT_TRUE(desktop.ShowWindow(window, command));
+      EXPECT_EQ(desktop.IsVisible(window), effect.visible);
+      switch (effect.state) {
+        case State::kUnchanged:
+        case State::kMaximized: EXPECT_TRUE(desktop.IsZoomed(window)); break;
+        case State::kNormal:
+        case State::kRestored:
+          EXPECT_FALSE(desktop.IsZoomed(window));
+          EXPECT_FALSE(desktop.IsIconic(window));
+          break;
+        case State::kMinimized: EXPECT_TRUE(desktop.IsIconic(window)); break;
+      }
+      const WindowHandle active = desktop.ActiveWindow();
+      switch (effect.activation) {
+        case Activation::kActivates: EXPECT_EQ(active, window); break;
+        case Activation::kKeeps:
+          EXPECT_EQ(active, starts_active ? window : other);
+          break;
+        case Activation::kPassesOn: EXPECT_EQ(active, other); break;
+      }
+    }
+  }
+  EXPECT_EQ(ShowEffectOf(static_cast<ShowCommand>(10)), nullptr);
 }
 
 TEST_F(SimDesktopTest, RestoreRemembersWhetherTheIconWasMaximised) {

@@ -9,9 +9,9 @@
 #include <istream>
 #include <string>
 
+#include "base/text.h"
 #include "host/sim/sim_clock.h"
 #include "host/sim/sim_fixture_reader.h"
-#include "interp/text.h"
 
 namespace brisquel {
 namespace {
@@ -208,11 +208,11 @@ bool ReadScreen(FixtureReader& reader, const FixtureJson& value,
 
 bool ReadTop(FixtureReader& reader, const FixtureJson& root,
              SimFixture* fixture) {
-  if (!reader.Object(root, "",
-                     {"screen", "clock", "tick_count", "lights",
-                      "break_at_tick", "end_session", "system", "main_window",
-                      "windows", "programs", "clipboard", "sound",
-                      "dde",    "network"})) {
+  if (!reader.Object(
+          root, "",
+          {"screen", "clock", "tick_count", "lights", "break_at_tick",
+           "end_session", "system", "main_window", "windows", "programs",
+           "clipboard", "sound", "dde", "network"})) {
     return false;
   }
   if (const FixtureJson* v = FixtureMember(root, "screen")) {
@@ -316,8 +316,7 @@ bool LoadSimFixtureFile(const std::string& path, SimFixture* fixture,
   const std::filesystem::path base =
       std::filesystem::absolute(path, no_directory).parent_path();
   for (SimShareEntry& share : fixture->shares) {
-    share.directory =
-        (base / share.directory).lexically_normal().string();
+    share.directory = (base / share.directory).lexically_normal().string();
     while (share.directory.size() > 1 && share.directory.back() == '/') {
       share.directory.pop_back();
     }

@@ -85,8 +85,8 @@ struct SimSoundFixture {
 // bus names with their objects, interfaces, properties and methods.
 struct SimDdeProperty {
   std::string name;
-  std::string type;   // a D-Bus type
-  std::string value;  // in the text form of typed values, unless `literal`
+  std::string type;      // a D-Bus type
+  std::string value;     // in the text form of typed values, unless `literal`
   bool literal = false;  // `value` is the string itself
   bool readonly = false;
 };

@@ -7,7 +7,8 @@
 #include <fstream>
 
 #include "host/sim/sim_host.h"
-#include "host/sim/sim_test_harness.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/sim_test_harness.h"
 
 namespace brisquel {
 namespace {
@@ -192,8 +193,8 @@ TEST(SimFixtureTest, SyntaxErrorsGiveTheirPlace) {
 }
 
 TEST(SimFixtureTest, FileErrorsBeginWithTheFileName) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path();
-  std::string path = (dir / "brisquel-sim-fixture-test.json").string();
+  testing::ScratchDirectory scratch;
+  std::string path = scratch / "fixture.json";
   {
     std::ofstream out(path);
     out << R"({"screen": [1024, 768], "windows": [{"state": "odd"}]})";

@@ -3,9 +3,9 @@
 #include <istream>
 #include <ostream>
 
-#include "host/sim/sim_trace_input.h"
-#include "host/sim/us_keyboard_layout.h"
-#include "interp/utf8_codec.h"
+#include "base/utf8_codec.h"
+#include "host/input_records.h"
+#include "host/us_keyboard_layout.h"
 
 namespace brisquel {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sim/sim_test_harness.h"
+#include "tests/support/sim_test_harness.h"
 
 namespace brisquel {
 namespace {

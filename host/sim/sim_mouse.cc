@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/sim/sim_trace_input.h"
+#include "host/input_records.h"
 
 namespace brisquel {
 

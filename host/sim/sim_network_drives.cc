@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 
 namespace brisquel {
 
@@ -145,7 +145,7 @@ NetResult SimNetworkDrives::AddConnection(std::string_view network_path,
   if (!drives_.Add(connection)) return fail("the drive map cannot keep it");
   Record(NetworkConnectRecord(local_name, network_path, !password.empty(),
                               Quoted(shown)));
-  return NetResult::kSuccess;
+  return NetResult::kOk;
 }
 
 NetResult SimNetworkDrives::CancelConnection(std::string_view local_name,
@@ -161,7 +161,7 @@ NetResult SimNetworkDrives::CancelConnection(std::string_view local_name,
   if (letter == 0) return fail("not a drive letter");
   if (!drives_.Remove(letter)) return fail("not connected");
   Record(NetworkDisconnectRecord(local_name, force, "-> done"));
-  return NetResult::kSuccess;
+  return NetResult::kOk;
 }
 
 NetResult SimNetworkDrives::GetConnection(std::string_view local_name,
@@ -180,7 +180,7 @@ NetResult SimNetworkDrives::GetConnection(std::string_view local_name,
     if (kept.letter != letter) continue;
     *network_path = kept.network_path;
     Record(NetworkGetRecord(local_name, "-> " + QuoteForTrace(*network_path)));
-    return NetResult::kSuccess;
+    return NetResult::kOk;
   }
   Record(NetworkGetRecord(local_name, "-> not connected"));
   return NetResult::kNotConnected;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/posix/network_drive_map.h"
-#include "host/posix/scratch_directory.h"
 #include "host/sim/sim_fixture.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {
@@ -86,12 +86,12 @@ class SimNetworkDrivesTest : public ::testing::Test {
 
 TEST_F(SimNetworkDrivesTest, ConnectingMapsTheLetterToTheSharesDirectory) {
   EXPECT_EQ(network_.AddConnection("\\\\server\\docs", "secret", "f:"),
-            NetResult::kSuccess);
+            NetResult::kOk);
   EXPECT_EQ(files_.ResolvePath("F:\\README.TXT"), docs() + "/readme.txt");
   std::string path;
-  EXPECT_EQ(network_.GetConnection("F:", &path), NetResult::kSuccess);
+  EXPECT_EQ(network_.GetConnection("F:", &path), NetResult::kOk);
   EXPECT_EQ(path, "\\\\server\\docs");
-  EXPECT_EQ(network_.CancelConnection("F:", true), NetResult::kSuccess);
+  EXPECT_EQ(network_.CancelConnection("F:", true), NetResult::kOk);
   EXPECT_EQ(files_.ResolvePath("F:\\README.TXT"), "");
   EXPECT_EQ(network_.GetConnection("F:", &path), NetResult::kNotConnected);
   EXPECT_EQ(network_.CancelConnection("F:", true), NetResult::kFailed);
@@ -146,15 +146,15 @@ TEST_F(SimNetworkDrivesTest, WhatCannotBeConnectedLeavesNothingMapped) {
 TEST_F(SimNetworkDrivesTest, PathsBelowAShareAndSharesWithoutAPassword) {
   // Any password, or none, opens a share without one; either slash works.
   EXPECT_EQ(network_.AddConnection("\\\\open\\public\\sub", "", "G:"),
-            NetResult::kSuccess);
+            NetResult::kOk);
   EXPECT_EQ(files_.ResolvePath("G:\\FILE.TXT"), docs() + "/Sub/file.txt");
   EXPECT_EQ(network_.AddConnection("//OPEN/PUBLIC/", "anything", "H:"),
-            NetResult::kSuccess);
+            NetResult::kOk);
   // A letter is connected once.
   EXPECT_EQ(network_.AddConnection("//OPEN/PUBLIC", "", "G:"),
             NetResult::kFailed);
   std::string path;
-  EXPECT_EQ(network_.GetConnection("G:", &path), NetResult::kSuccess);
+  EXPECT_EQ(network_.GetConnection("G:", &path), NetResult::kOk);
   EXPECT_EQ(path, "\\\\open\\public\\sub");
   // Names that are no drive letter are failures, not "not connected".
   EXPECT_EQ(network_.GetConnection("LPT2", &path), NetResult::kFailed);

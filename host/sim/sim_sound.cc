@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "host/sim/sim_trace_text.h"
-#include "interp/text.h"
+#include "base/text.h"
+#include "host/trace_records.h"
 
 namespace brisquel {
 

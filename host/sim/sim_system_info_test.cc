@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "tests/support/scratch_directory.h"
+
 namespace brisquel {
 namespace {
 
@@ -17,30 +19,14 @@ TEST(SimSystemInfoTest, DefaultsAreA486InEnhancedMode) {
   EXPECT_EQ(info.DosVersion(), 622);
 }
 
+// A fresh directory that TMPDIR names while it lives.
 class TempDirectory {
  public:
-  TempDirectory() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "brisquel-tmp-XXXXXX")
-            .string();
-    path_ = mkdtemp(pattern.data());
-    const char* old = getenv("TMPDIR");
-    if (old != nullptr) old_ = old;
-    setenv("TMPDIR", path_.c_str(), 1);
-  }
-  ~TempDirectory() {
-    if (old_.empty()) {
-      unsetenv("TMPDIR");
-    } else {
-      setenv("TMPDIR", old_.c_str(), 1);
-    }
-    std::filesystem::remove_all(path_);
-  }
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return scratch_.path(); }
 
  private:
-  std::filesystem::path path_;
-  std::string old_;
+  testing::ScratchDirectory scratch_;
+  testing::ScopedEnvironment tmpdir_{"TMPDIR", scratch_.path().c_str()};
 };
 
 TEST(SimSystemInfoTest, TempFilesAreNewRealFilesInTheTempDirectory) {

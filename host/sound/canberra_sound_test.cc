@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {

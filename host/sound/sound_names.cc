@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "interp/text.h"
+#include "base/text.h"
 
 namespace brisquel {
 namespace {

@@ -8,7 +8,7 @@
 #include "host/posix/posix_file_system.h"
 #include "host/posix/posix_profiles.h"
 #include "host/posix/posix_system_info.h"
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 
 namespace brisquel {
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {

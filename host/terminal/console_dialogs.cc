@@ -9,8 +9,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "base/text.h"
 #include "host/terminal/error_dialog.h"
-#include "interp/text.h"
 
 namespace brisquel {
 
@@ -180,8 +180,8 @@ std::vector<std::string> ConsoleDialogs::ReadAnswersFile(
   // A file that cannot be opened, or a read that fails, is told apart from
   // an empty file (a list of no answers).
   if (!in.is_open() || in.bad()) {
-    *error = "cannot read " + name + ": " +
-             std::strerror(errno != 0 ? errno : EIO);
+    *error =
+        "cannot read " + name + ": " + std::strerror(errno != 0 ? errno : EIO);
     return {};
   }
   if (!IsValidUtf8(text)) text = Windows1252ToUtf8(text);
@@ -208,14 +208,15 @@ std::vector<std::string> ConsoleDialogs::ReadAnswersFile(
   return lines;
 }
 
-DialogButton ConsoleDialogs::MessageBox(std::string_view text,
-                                        std::string_view caption,
-                                        uint16_t style) {
+DialogButton ConsoleDialogs::MessageBox(const MessageBoxRequest& request) {
+  const std::string_view text = request.text;
+  const std::string_view caption = request.caption;
+  const uint16_t style = request.style;
   Buttons buttons = ButtonsOf(style);
   DialogButton fallback = buttons[DefaultIndex(style, buttons.size())];
   std::string shown = JoinWords(buttons, DefaultIndex(style, buttons.size()));
   *options_.err << "== " << caption << " ==\n" << text << '\n';
-  std::optional<ErrorDialog> error = RecognizeErrorDialog(text, caption, style);
+  const std::optional<RunnerError>& error = request.runner_error;
   if (error && options_.script_line) {
     *options_.err << ScriptLineExcerpt(error->line,
                                        options_.script_line(error->line));

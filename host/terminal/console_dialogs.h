@@ -67,8 +67,10 @@ class ConsoleDialogs final : public DialogService {
   static std::vector<std::string> ReadAnswersFile(const std::string& path,
                                                   std::string* error);
 
-  DialogButton MessageBox(std::string_view text, std::string_view caption,
-                          uint16_t style) override;
+  using DialogService::MessageBox;
+  // The runner's error dialogs (marked in the request) show the failing
+  // script line, and under `strict` an unanswered one ends the job.
+  DialogButton MessageBox(const MessageBoxRequest& request) override;
   bool InputBox(std::string_view prompt, std::string_view caption,
                 std::string* text) override;
   bool ListBox(std::string_view prompt, std::string_view caption,

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {
@@ -302,8 +302,8 @@ TEST(ConsoleDialogsTest, AnswersFilesBeyondTheLimitsAreRefused) {
   for (const Case& c : cases) {
     testing::WriteFile(scratch / c.name, c.text);
     std::string error;
-    EXPECT_TRUE(ConsoleDialogs::ReadAnswersFile(scratch / c.name, &error)
-                    .empty());
+    EXPECT_TRUE(
+        ConsoleDialogs::ReadAnswersFile(scratch / c.name, &error).empty());
     EXPECT_EQ(error, "answers file \"" + (scratch / c.name) + "\"" + c.error);
   }
   // A line as long as a dialog can take is still an answer.

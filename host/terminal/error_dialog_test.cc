@@ -16,48 +16,6 @@ constexpr std::string_view kFatalText =
     "Terminating current batch job.  Please report the problem to "
     "Kestrovia.";
 
-TEST(ErrorDialogTest, TellsTheRunnersDialogsFromTheScriptsOwnBoxes) {
-  struct Case {
-    std::string text;
-    std::string caption;
-    uint16_t style;
-    int line;  // 0: not an error dialog
-    bool asks;
-  };
-  const Case cases[] = {
-      {"Unknown command on line 3.\n\nContinue with next line?", "Brisquel",
-       kParseStyle, 3, true},
-      {"No such label error on line 250.  Continue with next line?",
-       "Brisquel - Error", mb::kYesNo, 250, true},
-      {std::string(kFatalText), "Brisquel - Fatal Error #-7", kFatalStyle, 12,
-       false},
-      // A message that itself says "on line" still ends in the runner's form.
-      {"Bad on line 2 on line 9.  Continue with next line?", "Brisquel - Error",
-       mb::kYesNo, 9, true},
-      // A script's own boxes: other buttons, captions or texts.
-      {"Unknown command on line 3.\n\nContinue with next line?", "Brisquel",
-       mb::kOkCancel, 0, false},
-      {"No such label error on line 2.  Continue with next line?", "Brisquel",
-       mb::kYesNo, 0, false},
-      {"Deploy on line 2?", "Brisquel - Error", mb::kYesNo, 0, false},
-      {"Unknown command on line .\n\nContinue with next line?", "Brisquel",
-       kParseStyle, 0, false},
-      {"Unknown command online 3.\n\nContinue with next line?", "Brisquel",
-       kParseStyle, 0, false},
-      {"USER_BREAK", "Brisquel", mb::kOk, 0, false},
-      {std::string(kFatalText), "Brisquel - Fatal Error #7", mb::kYesNo, 0,
-       false},
-  };
-  for (const Case& c : cases) {
-    std::optional<ErrorDialog> found =
-        RecognizeErrorDialog(c.text, c.caption, c.style);
-    ASSERT_EQ(found.has_value(), c.line != 0) << c.caption << ": " << c.text;
-    if (!found) continue;
-    EXPECT_EQ(found->line, c.line) << c.text;
-    EXPECT_EQ(found->asks_to_continue, c.asks) << c.text;
-  }
-}
-
 TEST(ErrorDialogTest, ExcerptsCutLongLinesAfter80Characters) {
   const std::string eighty(80, 'x');
   EXPECT_EQ(ScriptLineExcerpt(4, "Activate \"Notepad\""),
@@ -107,12 +65,19 @@ struct Console {
 constexpr std::string_view kUnknown =
     "Unknown command on line 3.\n\nContinue with next line?";
 
+// A box as the runner asks for its error dialogs: marked with the line.
+MessageBoxRequest RunnerBox(std::string_view text, std::string_view caption,
+                            uint16_t style, int line, bool asks) {
+  return {text, caption, style, RunnerError{line, asks, "", 0}};
+}
+
 TEST(ErrorDialogTest, ErrorDialogsShowTheLineButTheTraceKeepsTheirText) {
   Console console({"No"}, false);
-  EXPECT_EQ(console.dialogs.MessageBox(kUnknown, "Brisquel", kParseStyle),
+  EXPECT_EQ(console.dialogs.MessageBox(
+                RunnerBox(kUnknown, "Brisquel", kParseStyle, 3, true)),
             DialogButton::kNo);
-  console.dialogs.MessageBox(kFatalText, "Brisquel - Fatal Error #7",
-                             kFatalStyle);
+  console.dialogs.MessageBox(RunnerBox(kFatalText, "Brisquel - Fatal Error #7",
+                                       kFatalStyle, 12, false));
   // The script's own box looks like none of them.
   console.dialogs.MessageBox("Done on line 3.", "Brisquel", mb::kOk);
   EXPECT_EQ(console.err.str(),
@@ -165,7 +130,8 @@ TEST(ErrorDialogTest, StrictEndsTheJobAtTheFirstUnansweredErrorDialog) {
   for (const Case& c : cases) {
     std::istringstream terminal(c.terminal.value_or(""));
     Console console(c.answers, true, c.terminal ? &terminal : nullptr);
-    EXPECT_EQ(console.dialogs.MessageBox(kUnknown, "Brisquel", kParseStyle),
+    EXPECT_EQ(console.dialogs.MessageBox(
+                  RunnerBox(kUnknown, "Brisquel", kParseStyle, 3, true)),
               c.pressed)
         << c.what;
     EXPECT_EQ(console.err.str(), "== Brisquel ==\n" + std::string(kUnknown) +
@@ -182,6 +148,13 @@ TEST(ErrorDialogTest, StrictLeavesTheScriptsOwnBoxesTheirDefault) {
   EXPECT_EQ(console.err.str(),
             "== Brisquel ==\nGo on?\nbrisquel: warning: no answer for this "
             "dialog; taking the default \"Yes\"\n-- [Yes]/No: Yes\n");
+  // A box of the script's own stays one in the runner's words too: only
+  // the runner's mark makes an error dialog.
+  Console mimic({}, true);
+  EXPECT_EQ(mimic.dialogs.MessageBox(kUnknown, "Brisquel", kParseStyle),
+            DialogButton::kYes);
+  EXPECT_EQ(mimic.err.str().find("    3 |"), std::string::npos)
+      << mimic.err.str();
 }
 
 }  // namespace

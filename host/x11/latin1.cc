@@ -1,7 +1,7 @@
 // Latin-1 conversions.
 #include "host/x11/latin1.h"
 
-#include "interp/utf8_codec.h"
+#include "base/utf8_codec.h"
 
 namespace brisquel {
 

@@ -5,7 +5,7 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 #include "host/x11/x11_clipboard_keeper.h"
 
 namespace brisquel {

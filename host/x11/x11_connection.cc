@@ -143,10 +143,9 @@ void X11Connection::AddLostServerHandler(X11LostServerHandler* handler) {
 }
 
 void X11Connection::RemoveLostServerHandler(X11LostServerHandler* handler) {
-  std::erase_if(lost_server_handlers,
-                [&](const LostServerHandler& entry) {
-                  return entry.handler == handler;
-                });
+  std::erase_if(lost_server_handlers, [&](const LostServerHandler& entry) {
+    return entry.handler == handler;
+  });
 }
 
 X11ErrorTrap::X11ErrorTrap(Display* display) : display_(display) {

@@ -8,10 +8,11 @@
 
 #include <algorithm>
 
-#include "host/sim/sim_trace_text.h"
+#include "base/text.h"
+#include "host/trace_records.h"
 #include "host/x11/x11_properties.h"
 #include "host/x11/x11_script_windows.h"
-#include "interp/text.h"
+#include "host/x11/x11_tree.h"
 
 namespace brisquel {
 namespace {
@@ -194,19 +195,13 @@ bool X11Desktop::IsZoomed(WindowHandle handle) {
 }
 
 bool X11Desktop::OuterRect(::Window window, Rect* rect) {
-  ::Window root = 0;
   int x = 0;
   int y = 0;
-  unsigned int width = 0;
-  unsigned int height = 0;
-  unsigned int border = 0;
-  unsigned int depth = 0;
   ::Window child = 0;
   X11ErrorTrap trap(x_.display());
-  if (!XGetGeometry(x_.display(), window, &root, &x, &y, &width, &height,
-                    &border, &depth) ||
-      !XTranslateCoordinates(x_.display(), window, x_.root(), 0, 0, &x, &y,
-                             &child)) {
+  X11Geometry geometry(x_.display(), window);
+  if (!geometry.ok || !XTranslateCoordinates(x_.display(), window, x_.root(), 0,
+                                             0, &x, &y, &child)) {
     return false;
   }
   long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
@@ -215,13 +210,13 @@ bool X11Desktop::OuterRect(::Window window, Rect* rect) {
         ReadLongs(x_, window, x_.Intern("_NET_FRAME_EXTENTS"));
     for (size_t i = 0; i < 4 && i < frame.size(); ++i) extents[i] = frame[i];
   }
-  int b = static_cast<int>(border);
+  int b = static_cast<int>(geometry.border);
   rect->left = x - b - static_cast<int>(extents[0]);
   rect->top = y - b - static_cast<int>(extents[2]);
-  rect->right =
-      x + static_cast<int>(width) + b + static_cast<int>(extents[1]) - 1;
-  rect->bottom =
-      y + static_cast<int>(height) + b + static_cast<int>(extents[3]) - 1;
+  rect->right = x + static_cast<int>(geometry.width) + b +
+                static_cast<int>(extents[1]) - 1;
+  rect->bottom = y + static_cast<int>(geometry.height) + b +
+                 static_cast<int>(extents[3]) - 1;
   return true;
 }
 
@@ -241,16 +236,10 @@ bool X11Desktop::GetWindowRect(WindowHandle handle, Rect* rect) {
     if (std::find(clients.begin(), clients.end(), window) != clients.end()) {
       return window;
     }
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
     X11ErrorTrap trap(x_.display());
-    if (!XQueryTree(x_.display(), window, &root, &parent, &children, &count)) {
-      return 0;
-    }
-    if (children != nullptr) XFree(children);
-    window = parent;
+    X11Tree tree(x_.display(), window);
+    if (!tree.ok()) return 0;
+    window = tree.parent();
   }
   return 0;
 }
@@ -346,16 +335,10 @@ WindowHandle X11Desktop::Parent(WindowHandle handle) {
   if (window == 0 || window == x_.root() || TopLevelOf(window) == window) {
     return 0;
   }
-  ::Window root = 0;
-  ::Window parent = 0;
-  ::Window* children = nullptr;
-  unsigned int count = 0;
   X11ErrorTrap trap(x_.display());
-  if (!XQueryTree(x_.display(), window, &root, &parent, &children, &count)) {
-    return 0;
-  }
-  if (children != nullptr) XFree(children);
-  return handles_.HandleOf(parent);
+  X11Tree tree(x_.display(), window);
+  if (!tree.ok()) return 0;
+  return handles_.HandleOf(tree.parent());
 }
 
 WindowHandle X11Desktop::Owner(WindowHandle handle) {
@@ -372,19 +355,15 @@ std::vector<WindowHandle> X11Desktop::ChildWindows(WindowHandle handle) {
   ::Window window = Live(handle);
   if (window == 0) return {};
   if (window == x_.root()) return TopLevelWindows();
-  ::Window root = 0;
-  ::Window parent = 0;
-  ::Window* children = nullptr;
-  unsigned int count = 0;
   std::vector<WindowHandle> handles;
   X11ErrorTrap trap(x_.display());
-  if (!XQueryTree(x_.display(), window, &root, &parent, &children, &count)) {
-    return handles;
+  X11Tree tree(x_.display(), window);
+  if (!tree.ok()) return handles;
+  // Topmost first.
+  for (auto child = tree.children().rbegin(); child != tree.children().rend();
+       ++child) {
+    handles.push_back(handles_.HandleOf(*child));
   }
-  for (unsigned int i = count; i-- > 0;) {
-    handles.push_back(handles_.HandleOf(children[i]));
-  }
-  if (children != nullptr) XFree(children);
   return handles;
 }
 

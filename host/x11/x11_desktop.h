@@ -22,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "host/attention.h"
 #include "host/desktop.h"
+#include "host/script_windows.h"
 #include "host/trace.h"
 #include "host/x11/x11_connection.h"
 #include "host/x11/x11_desktop_windows.h"
@@ -32,7 +34,10 @@ namespace brisquel {
 
 class X11ScriptWindows;
 
-class X11Desktop final : public Desktop, private X11EventListener {
+class X11Desktop final : public Desktop,
+                         public ScriptWindows,
+                         public Attention,
+                         private X11EventListener {
  public:
   explicit X11Desktop(X11Connection& connection, Trace* trace = nullptr);
   ~X11Desktop() override;

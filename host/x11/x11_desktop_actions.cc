@@ -5,10 +5,11 @@
 
 #include <algorithm>
 
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 #include "host/x11/x11_desktop.h"
 #include "host/x11/x11_properties.h"
 #include "host/x11/x11_script_windows.h"
+#include "host/x11/x11_tree.h"
 
 namespace brisquel {
 namespace {
@@ -20,12 +21,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds kSettle{1500};
 // _NET_WM_DESKTOP of a window shown on every workspace.
 constexpr unsigned long kAllDesktops = 0xFFFFFFFF;
-
-bool Minimizes(ShowCommand command) {
-  return command == ShowCommand::kShowMinimized ||
-         command == ShowCommand::kMinimize ||
-         command == ShowCommand::kShowMinNoActive;
-}
 
 }  // namespace
 
@@ -228,21 +223,12 @@ bool X11Desktop::SetActiveWindow(WindowHandle handle) {
 void X11Desktop::RequestOuter(::Window window, const Rect& rect, int dx,
                               int dy) {
   Rect outer;
-  ::Window root = 0;
-  int x = 0;
-  int y = 0;
-  unsigned int width = 0;
-  unsigned int height = 0;
-  unsigned int border = 0;
-  unsigned int depth = 0;
-  if (!OuterRect(window, &outer) ||
-      !XGetGeometry(x_.display(), window, &root, &x, &y, &width, &height,
-                    &border, &depth)) {
-    return;
-  }
+  if (!OuterRect(window, &outer)) return;
+  X11Geometry client(x_.display(), window);
+  if (!client.ok) return;
   // What the frame adds around the client stays the same.
-  int extra_width = outer.Width() - static_cast<int>(width);
-  int extra_height = outer.Height() - static_cast<int>(height);
+  int extra_width = outer.Width() - static_cast<int>(client.width);
+  int extra_height = outer.Height() - static_cast<int>(client.height);
   int client_width = std::max(1, rect.Width() - extra_width);
   int client_height = std::max(1, rect.Height() - extra_height);
   XSizeHints hints{};
@@ -296,18 +282,22 @@ void X11Desktop::NoteActive(::Window window, bool always) {
 bool X11Desktop::ShowWindow(WindowHandle handle, ShowCommand command) {
   ::Window window = Live(handle);
   if (window == 0 || window == x_.root()) return false;
+  const ShowEffect* effect = ShowEffectOf(command);
+  if (effect == nullptr) return false;
+  using State = ShowEffect::State;
+  using Activation = ShowEffect::Activation;
   if (window == main_window_) {
     // A console run keeps it hidden; the trace says what was asked.
-    main_state_ = command == ShowCommand::kHide            ? "hidden"
-                  : Minimizes(command)                     ? "minimized"
-                  : command == ShowCommand::kShowMaximized ? "maximized"
-                                                           : "normal";
+    main_state_ = !effect->visible                     ? "hidden"
+                  : effect->state == State::kMinimized ? "minimized"
+                  : effect->state == State::kMaximized ? "maximized"
+                                                       : "normal";
     Record("show " + std::to_string(handle) + " " + main_state_);
     return true;
   }
   bool was_active = ActiveXWindow() == window;
   X11ErrorTrap trap(x_.display());
-  if (command == ShowCommand::kHide) {
+  if (!effect->visible) {
     if (!IsWithdrawn(window)) {
       XWithdrawWindow(x_.display(), window, DefaultScreen(x_.display()));
       XFlush(x_.display());
@@ -321,11 +311,11 @@ bool X11Desktop::ShowWindow(WindowHandle handle, ShowCommand command) {
     return true;
   }
   Map(window);
-  if (Minimizes(command)) {
+  if (effect->state == State::kMinimized) {
     Iconify(window);
     RecordShow(handle, window);
     bool iconic = IsIconicWindow(window);
-    if (command == ShowCommand::kShowMinimized) {
+    if (effect->activation == Activation::kActivates) {
       // The minimised window is (and stays) the active one, although the
       // window manager moves the focus off the icon.
       if (iconic) {
@@ -335,26 +325,25 @@ bool X11Desktop::ShowWindow(WindowHandle handle, ShowCommand command) {
       } else if (Activate(window)) {
         NoteActive(window, false);
       }
-    } else if (command == ShowCommand::kMinimize && was_active) {
+    } else if (effect->activation == Activation::kPassesOn && was_active) {
       ActivateNext(window, TransientOwner(window));
     }
     return true;
   }
   bool iconic = IsIconicWindow(window);
   bool zoomed = IsZoomed(handle);
-  switch (command) {
-    case ShowCommand::kShowMaximized: SetMaximized(window, true); break;
-    case ShowCommand::kShowNormal:
+  switch (effect->state) {
+    case State::kMaximized: SetMaximized(window, true); break;
+    case State::kNormal:
       if (zoomed) SetMaximized(window, false);
       break;
-    case ShowCommand::kRestore:
+    case State::kRestored:
       // An icon comes back as it was; a full-screen window gets smaller.
       if (zoomed && !iconic) SetMaximized(window, false);
       break;
     default: break;
   }
-  bool activates = command != ShowCommand::kShowNoActivate &&
-                   command != ShowCommand::kShowNA;
+  bool activates = effect->activation == Activation::kActivates;
   if (iconic) {
     // An icon comes back through activation only.
     bool active = Activate(window);

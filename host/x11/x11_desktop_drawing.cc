@@ -2,7 +2,7 @@
 #include <X11/Xlib.h>
 
 #include "host/bitmap_info.h"
-#include "host/sim/sim_trace_text.h"
+#include "host/trace_records.h"
 #include "host/x11/x11_desktop.h"
 #include "host/x11/x11_script_windows.h"
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "host/x11/x11_properties.h"
+#include "host/x11/x11_tree.h"
 
 namespace brisquel {
 
@@ -18,16 +19,11 @@ void X11DesktopWindows::Start() {
   // Selected before anything is read, so that no change falls between.
   x_.SelectEvents(
       x_.root(), SubstructureNotifyMask | PropertyChangeMask | FocusChangeMask);
-  ::Window root = 0;
-  ::Window parent = 0;
-  ::Window* children = nullptr;
-  unsigned int count = 0;
   {
     X11ErrorTrap trap(d);
-    if (XQueryTree(d, x_.root(), &root, &parent, &children, &count)) {
-      stack_.assign(children, children + count);
-      if (children != nullptr) XFree(children);
-    }
+    X11Tree tree(d, x_.root());
+    if (tree.ok())
+      stack_.assign(tree.children().begin(), tree.children().end());
   }
   for (::Window child : stack_) children_[child];
   list_stale_ = order_stale_ = active_stale_ = true;
@@ -245,16 +241,10 @@ XWindowId X11DesktopWindows::FrameOf(XWindowId window) {
   X11ErrorTrap trap(x_.display());
   XWindowId current = window;
   for (int depth = 0; depth < 16; ++depth) {
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(x_.display(), current, &root, &parent, &children, &count)) {
-      return 0;
-    }
-    if (children != nullptr) XFree(children);
-    if (parent == root) break;
-    current = parent;
+    X11Tree tree(x_.display(), current);
+    if (!tree.ok()) return 0;
+    if (tree.parent() == tree.root()) break;
+    current = tree.parent();
   }
   if (children_.count(current) == 0) return 0;
   // Kept until the window is reparented or the frame goes.

@@ -94,7 +94,7 @@ class X11DesktopWindows {
   std::vector<XWindowId> listed_;   // the window manager's list, bottom first
   std::vector<XWindowId> clients_;  // topmost first
   std::unordered_set<XWindowId> client_set_;
-  std::unordered_set<XWindowId> seen_;  // every window that was a client
+  std::unordered_set<XWindowId> seen_;       // every window that was a client
   std::unordered_set<XWindowId> destroyed_;  // by us, not yet heard of
   std::vector<XWindowId> new_clients_;
   bool list_stale_ = true;

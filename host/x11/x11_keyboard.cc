@@ -6,8 +6,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "host/sim/sim_trace_input.h"
-#include "host/sim/us_keyboard_layout.h"
+#include "host/input_records.h"
+#include "host/us_keyboard_layout.h"
 #include "host/x11/x11_break_key.h"
 #include "host/x11/x11_key_codes.h"
 #include "host/x11/x11_keyboard_watch.h"

@@ -11,11 +11,11 @@
 #include <set>
 #include <thread>
 
-#include "host/sim/sim_trace_input.h"
+#include "host/input_records.h"
 #include "host/x11/x11_key_codes.h"
 #include "host/x11/x11_keyboard.h"
 #include "host/x11/x11_keyboard_watch.h"
-#include "interp/utf8_codec.h"
+#include "base/utf8_codec.h"
 
 namespace brisquel {
 namespace {

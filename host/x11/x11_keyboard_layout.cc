@@ -5,7 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include "host/sim/us_keyboard_layout.h"
+#include "host/us_keyboard_layout.h"
 #include "host/x11/x11_key_codes.h"
 
 namespace brisquel {

@@ -1,4 +1,5 @@
 #include "host/x11/x11_keyboard_record.h"
+#include "tests/support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,14 +18,9 @@ using Bindings = std::vector<X11KeyboardRecord::Binding>;
 class X11KeyboardRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("brisquel-record-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
     fs::permissions(root_, fs::perms::owner_all);
     directory_ = (root_ / "brisquel").string();
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // The bindings that ended runs left on `display`, by run.
   std::vector<Bindings> Leftovers(const std::string& display) {
@@ -46,7 +42,8 @@ class X11KeyboardRecordTest : public ::testing::Test {
     waitpid(child, nullptr, 0);
   }
 
-  fs::path root_;
+  testing::ScratchDirectory scratch_;
+  fs::path root_ = scratch_.path();
   std::string directory_;
 };
 

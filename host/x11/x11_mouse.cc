@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "host/sim/sim_trace_input.h"
+#include "host/input_records.h"
 
 namespace brisquel {
 namespace {

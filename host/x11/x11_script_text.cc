@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8_codec.h"
 #include "host/x11/latin1.h"
-#include "interp/utf8_codec.h"
 
 namespace brisquel {
 namespace {

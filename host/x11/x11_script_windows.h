@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/desktop.h"
+#include "host/script_windows.h"
 #include "host/x11/x11_connection.h"
 #include "host/x11/x11_script_text.h"
 

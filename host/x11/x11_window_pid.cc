@@ -14,10 +14,9 @@ long X11WindowPid(X11Connection& x, unsigned long window) {
   unsigned long after = 0;
   unsigned char* data = nullptr;
   X11ErrorTrap trap(x.display());
-  int status = XGetWindowProperty(x.display(), window,
-                                  x.Intern("_NET_WM_PID"), 0, 1, False,
-                                  XA_CARDINAL, &type, &format, &count, &after,
-                                  &data);
+  int status = XGetWindowProperty(x.display(), window, x.Intern("_NET_WM_PID"),
+                                  0, 1, False, XA_CARDINAL, &type, &format,
+                                  &count, &after, &data);
   long pid = 0;
   if (status == Success && trap.Result() == X11Result::kOk &&
       type == XA_CARDINAL && format == 32 && count == 1 && data != nullptr) {

@@ -6,6 +6,7 @@
 #include <istream>
 #include <ostream>
 
+#include "commands/command_table.h"
 #include "host/sim/sim_desktop.h"
 #include "interp/machine.h"
 #include "interp/runner.h"
@@ -28,7 +29,7 @@ int StatusOf(JobEnd end, const ConsoleHost& console) {
   switch (end) {
     case JobEnd::kCompleted: return exit_status::kCompleted;
     case JobEnd::kAborted: return exit_status::kAborted;
-    case JobEnd::kUserBreak:
+    case JobEnd::kBreak:
       return console.WaitLimitReached() ? exit_status::kWaitLimit
                                         : exit_status::kUserBreak;
   }
@@ -66,6 +67,7 @@ int RunOneScript(const CommandLineOptions& options,
   host_options.break_on_sigint = environment.break_on_sigint;
   host_options.x11 =
       ChooseDesktop(options, environment.display) == DesktopKind::kX11;
+  host_options.x11_services = environment.x11_services;
   host_options.strict = options.strict;
   host_options.wait_limit = options.wait_limit;
   // Declared before the host, whose dialogs read it, so that it outlives
@@ -90,7 +92,7 @@ int RunOneScript(const CommandLineOptions& options,
     return exit_status::kNotLoaded;
   }
   host.desktop.SetMainWindowTitle("Brisquel - " + source.DocumentName());
-  Machine machine(host, source);
+  Machine machine(host, source, Commands());
   machine.commandLine = options.CommandLineText();
   // For the tests that hold compiled lines against the plain parse.
   if (const char* plain = getenv("BRISQUEL_PLAIN_PARSE")) {
@@ -101,6 +103,21 @@ int RunOneScript(const CommandLineOptions& options,
 }
 
 }  // namespace
+
+bool WantsWindows(const CommandLineOptions& options, bool display) {
+  return display && !options.help && !options.version && !options.headless &&
+         options.desktop != DesktopKind::kX11 && !options.strict &&
+         options.wait_limit == 0;
+}
+
+bool NeedsTheDisplay(std::span<const std::string> args, bool display) {
+  CommandLineOptions options;
+  std::string error;
+  if (!ParseCommandLine(args, &options, &error)) return false;
+  if (options.help || options.version) return false;
+  return WantsWindows(options, display) ||
+         ChooseDesktop(options, display) == DesktopKind::kX11;
+}
 
 int RunConsole(std::span<const std::string> args,
                const ConsoleEnvironment& environment) {

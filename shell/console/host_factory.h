@@ -1,6 +1,8 @@
-// Chooses and owns the host services of a console run: the built-in or the
-// X11 desktop with its clock and Break key, the keyboard, dialogs on the
-// terminal, and the Linux profiles, files and system information.
+// The one place where the host of a run is put together and owned, for the
+// console and the editor alike: the services of the built-in or the X11
+// desktop (made at once by their backend), dialogs on the terminal or the
+// front end's own, and the Linux profiles, files, system information,
+// sound, buses and network drives.
 #ifndef BRISQUEL_SHELL_CONSOLE_HOST_FACTORY_H_
 #define BRISQUEL_SHELL_CONSOLE_HOST_FACTORY_H_
 
@@ -10,7 +12,10 @@
 #include <memory>
 #include <string>
 
+#include "host/break_key.h"
+#include "host/dialogs.h"
 #include "host/host.h"
+#include "shell/console/desktop_services.h"
 
 namespace brisquel {
 
@@ -30,9 +35,12 @@ struct ConsoleHostOptions {
   // Where WIN.INI lives; empty for the user's configuration directory.
   std::string config_directory;
   // The real desktop of an X server instead of the built-in one, with the
-  // real clock and programs. Needs no fixture.
+  // real clock and programs. Needs no fixture, and `x11_services`.
   bool x11 = false;
   std::string display;  // empty: $DISPLAY
+  // How this program makes the X11 desktop's services; null where it has
+  // none (the headless program).
+  X11ServicesMaker x11_services = nullptr;
   // Unattended runs: an unanswered error dialog ends the job (--strict); a
   // wait on a condition gives up after `wait_limit` seconds (0: never).
   bool strict = false;
@@ -40,6 +48,15 @@ struct ConsoleHostOptions {
   // The script's line with a 1-based number, as written, which the error
   // dialogs on the terminal show; null: none is shown.
   std::function<std::string(int line)> script_line = nullptr;
+  // A front end's own dialogs, made over the answers and the terminal's
+  // dialogs; null: the terminal's.
+  std::function<std::unique_ptr<DialogService>(AnswerQueue& answers,
+                                               DialogService& terminal)>
+      dialogs = nullptr;
+  // A front end's own Break key, made over the desktop's; null: the
+  // desktop's.
+  std::function<std::unique_ptr<BreakKey>(BreakKey& desktop)> break_key =
+      nullptr;
 };
 
 class ConsoleHost {

@@ -143,12 +143,12 @@ TEST(ParseCommandLineTest, CommandLineTextJoinsScriptAndParameters) {
 }
 
 TEST(ChooseDesktopTest, X11OnlyWithADisplayAndNothingAskingOtherwise) {
-  struct Case {
+  struct DesktopCase {
     std::vector<std::string> args;
     bool display;
     DesktopKind expected;
   };
-  const Case cases[] = {
+  const DesktopCase cases[] = {
       {{"job"}, true, DesktopKind::kX11},
       {{"job"}, false, DesktopKind::kSim},
       {{"--headless", "job"}, true, DesktopKind::kSim},
@@ -157,7 +157,7 @@ TEST(ChooseDesktopTest, X11OnlyWithADisplayAndNothingAskingOtherwise) {
       // Asked for without a display: the run says the display cannot open.
       {{"--desktop=x11", "job"}, false, DesktopKind::kX11},
   };
-  for (const Case& c : cases) {
+  for (const DesktopCase& c : cases) {
     CommandLineOptions options;
     std::string error;
     ASSERT_TRUE(ParseCommandLine(c.args, &options, &error)) << error;

@@ -1,10 +1,10 @@
 // The command-line load: one file into the script source, or one message.
 #include "shell/console/script_load.h"
 
+#include "base/text.h"
 #include "host/dialogs.h"
 #include "host/file_system.h"
 #include "interp/script_source.h"
-#include "interp/text.h"
 
 namespace brisquel {
 namespace {

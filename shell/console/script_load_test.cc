@@ -7,10 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include "base/text.h"
 #include "host/posix/posix_file_system.h"
 #include "interp/script_source.h"
-#include "interp/text.h"
-#include "tests/test_host.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -54,13 +55,7 @@ TEST(DecodeScriptTextTest, KeepsUtf8AndReadsOtherBytesAsWindows1252) {
 // and the case-insensitive lookup are those a user meets.
 class LoadCommandLineScriptTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern =
-        (fs::temp_directory_path() / "brisquel-load-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
   std::string Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
@@ -77,7 +72,8 @@ class LoadCommandLineScriptTest : public ::testing::Test {
     return dialogs_.shown[0].text;
   }
 
-  fs::path dir_;
+  testing::ScratchDirectory scratch_;
+  fs::path dir_ = scratch_.path();
   PosixFileSystem files_;
   testing::RecordingDialogs dialogs_;
   MemoryScriptSource source_{"previous"};

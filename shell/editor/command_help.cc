@@ -3,10 +3,10 @@
 #include <QFile>
 #include <algorithm>
 
-#include "interp/command_table.h"
+#include "base/text.h"
+#include "commands/command_table.h"
 #include "interp/numeric_keywords.h"
 #include "interp/string_keywords.h"
-#include "interp/text.h"
 #include "shell/editor/insert_templates.h"
 #include "shell/editor/pictures.h"
 

@@ -4,9 +4,9 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
+#include "base/text.h"
 #include "commands/windows/file_dialog_routine.h"
 #include "host/dialogs.h"
-#include "interp/text.h"
 #include "shell/console/script_load.h"
 #include "shell/editor/editor_window.h"
 #include "shell/editor/script_editor.h"

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "host/answer_queue.h"
 #include "host/posix/paths.h"
 #include "host/qt/qt_dialogs.h"
 #include "interp/machine.h"
@@ -26,16 +27,37 @@ int StatusOf(JobEnd end) {
   switch (end) {
     case JobEnd::kCompleted: return exit_status::kCompleted;
     case JobEnd::kAborted: return exit_status::kAborted;
-    case JobEnd::kUserBreak: return exit_status::kUserBreak;
+    case JobEnd::kBreak: return exit_status::kUserBreak;
   }
   return exit_status::kAborted;
 }
 
+// The editor's own services, which the host makes with the rest.
+struct FrontEnd {
+  QtDialogs* windows = nullptr;
+  JobWatchDialogs* dialogs = nullptr;
+  EditorBreakKey* break_key = nullptr;
+};
+
 std::unique_ptr<ConsoleHost> CreateHost(
     const CommandLineOptions& options, const ConsoleEnvironment& environment,
-    std::function<std::string(int line)> script_line) {
+    std::function<std::string(int line)> script_line, FrontEnd* front_end) {
   ConsoleHostOptions host_options;
   host_options.script_line = std::move(script_line);
+  // Dialogs are windows, answered from the answers file while it lasts.
+  host_options.dialogs = [front_end](AnswerQueue& answers,
+                                     DialogService& terminal) {
+    auto windows = std::make_unique<QtDialogs>(&answers, &terminal);
+    front_end->windows = windows.get();
+    auto watched = std::make_unique<JobWatchDialogs>(std::move(windows));
+    front_end->dialogs = watched.get();
+    return watched;
+  };
+  host_options.break_key = [front_end](BreakKey& desktop) {
+    auto made = std::make_unique<EditorBreakKey>(desktop);
+    front_end->break_key = made.get();
+    return made;
+  };
   host_options.desktop_fixture = options.desktop_fixture;
   host_options.answers = options.answers;
   host_options.trace = options.trace;
@@ -45,6 +67,7 @@ std::unique_ptr<ConsoleHost> CreateHost(
   host_options.break_on_sigint = environment.break_on_sigint;
   host_options.x11 =
       ChooseDesktop(options, environment.display) == DesktopKind::kX11;
+  host_options.x11_services = environment.x11_services;
   std::string error;
   std::unique_ptr<ConsoleHost> console =
       ConsoleHost::Create(host_options, &error);
@@ -99,16 +122,19 @@ int RunEditorApp(const CommandLineOptions& options,
   // Error dialogs answered from a file show the failing line; the editor
   // window that holds the script exists only once the host does.
   const ScriptSource* script = nullptr;
-  std::unique_ptr<ConsoleHost> console =
-      CreateHost(options, environment, [&script](int line) {
+  FrontEnd front_end;
+  std::unique_ptr<ConsoleHost> console = CreateHost(
+      options, environment,
+      [&script](int line) {
         return script ? script->Line(line - 1) : std::string();
-      });
+      },
+      &front_end);
   if (!console) return exit_status::kNotLoaded;
   ColorSchemeFollower colors;
-  QtDialogs dialogs(&console->answers(), &console->host().dialogs);
-  EditorWindow window(dialogs);
+  EditorWindow window(*front_end.windows);
   script = &window;
-  EditorRun run(console->host(), dialogs, window);
+  EditorRun run(console->host(), *front_end.dialogs, *front_end.break_key,
+                window);
   Host& host = run.host();
   Machine& machine = run.machine();
   machine.commandLine = options.CommandLineText();

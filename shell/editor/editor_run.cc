@@ -3,58 +3,25 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "commands/command_table.h"
 #include "interp/runner.h"
 
 namespace brisquel {
 namespace {
 
 constexpr std::string_view kProgram = "Brisquel";
-constexpr std::string_view kFatalCaption = "Brisquel - Fatal Error #";
-constexpr std::string_view kOnLine = " on line ";
-constexpr std::string_view kQuestion = "Continue with next line?";
 constexpr std::string_view kUserBreakText = "USER_BREAK";
-
-bool StartsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
-
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() &&
-         text.substr(text.size() - end.size()) == end;
-}
-
-// The number after the last " on line " of `text`, and where that phrase
-// begins; 0 when there is none.
-int LineNumberOf(std::string_view text, size_t* phrase) {
-  size_t at = text.rfind(kOnLine);
-  if (at == std::string_view::npos) return 0;
-  int line = 0;
-  for (size_t i = at + kOnLine.size(); i < text.size(); ++i) {
-    char c = text[i];
-    if (c < '0' || c > '9') break;
-    line = line * 10 + (c - '0');
-    if (line > 1000000) return 0;
-  }
-  *phrase = at;
-  return line;
-}
 
 }  // namespace
 
-std::optional<ReportedError> RunnerErrorOf(std::string_view text,
-                                           std::string_view caption) {
-  if (!StartsWith(caption, kProgram)) return std::nullopt;
-  size_t phrase = 0;
-  int line = LineNumberOf(text, &phrase);
-  if (line <= 0) return std::nullopt;
-  std::string message(text.substr(0, phrase));
-  if (StartsWith(caption, kFatalCaption)) {
-    message +=
-        " (error " + std::string(caption.substr(kFatalCaption.size())) + ")";
-  } else if (!EndsWith(text, kQuestion)) {
-    return std::nullopt;
+std::optional<ReportedError> ReportedErrorOf(const MessageBoxRequest& request) {
+  if (!request.runner_error) return std::nullopt;
+  const RunnerError& error = *request.runner_error;
+  std::string message(error.message);
+  if (!error.asks_to_continue) {
+    message += " (error " + std::to_string(error.code) + ")";
   }
-  return ReportedError{line, message};
+  return ReportedError{error.line, message};
 }
 
 void JobWatchDialogs::Start(const Machine* machine) {
@@ -69,20 +36,18 @@ JobReport JobWatchDialogs::Finish(JobEnd end) {
   return std::move(report_);
 }
 
-DialogButton JobWatchDialogs::MessageBox(std::string_view text,
-                                         std::string_view caption,
-                                         uint16_t style) {
+DialogButton JobWatchDialogs::MessageBox(const MessageBoxRequest& request) {
   if (watching_) {
-    if (std::optional<ReportedError> error = RunnerErrorOf(text, caption)) {
+    if (std::optional<ReportedError> error = ReportedErrorOf(request)) {
       report_.errors.push_back(*error);
-    } else if (text == kUserBreakText && caption == kProgram &&
+    } else if (request.text == kUserBreakText && request.caption == kProgram &&
                machine_ != nullptr) {
       // The job is already ended when the box shows; the trace still has
       // the line that ran.
       report_.break_line = machine_->host.trace.line();
     }
   }
-  return shown_.MessageBox(text, caption, style);
+  return shown_.MessageBox(request);
 }
 
 EditorBreakKey::EditorBreakKey(BreakKey& base) : base_(base) {
@@ -107,14 +72,12 @@ bool EditorBreakKey::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-EditorRun::EditorRun(Host& base, DialogService& dialogs, ScriptSource& script)
+EditorRun::EditorRun(Host& host, JobWatchDialogs& dialogs,
+                     EditorBreakKey& break_key, ScriptSource& script)
     : dialogs_(dialogs),
-      break_key_(base.break_key),
-      host_{dialogs_,      break_key_,    base.clock,     base.desktop,
-            base.profiles, base.system,   base.files,     base.keyboard,
-            base.trace,    base.programs, base.clipboard, base.mouse,
-            base.sound,    base.channel,  base.network},
-      machine_(host_, script) {}
+      break_key_(break_key),
+      host_(host),
+      machine_(host_, script, Commands()) {}
 
 JobReport EditorRun::Run() {
   dialogs_.Start(&machine_);

@@ -1,11 +1,13 @@
-// How the editor runs a job: the console host's services with the editor's
-// dialogs, a Break key that also counts Ctrl+Break pressed in the editor's
-// own windows, and a watch on the dialogs that keeps the runner's error
-// boxes, so that the editor can show afterwards which lines failed.
+// How the editor runs a job: on a host whose dialogs are watched for the
+// runner's error boxes, so that the editor can show afterwards which lines
+// failed, and whose Break key also counts Ctrl+Break pressed in the
+// editor's own windows. The host is made by ConsoleHost with these two as
+// its front end's.
 #ifndef BRISQUEL_SHELL_EDITOR_EDITOR_RUN_H_
 #define BRISQUEL_SHELL_EDITOR_EDITOR_RUN_H_
 
 #include <QObject>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,24 +33,26 @@ struct JobReport {
   int break_line = 0;                 // where a break was reported, or 0
 };
 
-// The runner's error box, read back from its caption and text: a parse or
-// command error ("… on line 4.  Continue with next line?"), or the fatal
-// error box. Nothing for any other box, a script's own among them.
-std::optional<ReportedError> RunnerErrorOf(std::string_view text,
-                                           std::string_view caption);
+// What one of the runner's error boxes reports (a parse or command error,
+// or the fatal error, whose message names its code): the runner marks them
+// in the request. Nothing for any other box, a script's own among them.
+std::optional<ReportedError> ReportedErrorOf(const MessageBoxRequest& request);
 
 // Passes every dialog on to `shown` and, while a job is watched, keeps the
 // runner's error boxes.
 class JobWatchDialogs final : public DialogService {
  public:
   explicit JobWatchDialogs(DialogService& shown) : shown_(shown) {}
+  // Owns the dialogs it passes on to.
+  explicit JobWatchDialogs(std::unique_ptr<DialogService> shown)
+      : owned_(std::move(shown)), shown_(*owned_) {}
 
   // `machine` tells the line a break box stands for; may be null.
   void Start(const Machine* machine);
   JobReport Finish(JobEnd end);
 
-  DialogButton MessageBox(std::string_view text, std::string_view caption,
-                          uint16_t style) override;
+  using DialogService::MessageBox;
+  DialogButton MessageBox(const MessageBoxRequest& request) override;
   bool InputBox(std::string_view prompt, std::string_view caption,
                 std::string* text) override {
     return shown_.InputBox(prompt, caption, text);
@@ -64,6 +68,7 @@ class JobWatchDialogs final : public DialogService {
   }
 
  private:
+  std::unique_ptr<DialogService> owned_;  // null: not owned
   DialogService& shown_;
   const Machine* machine_ = nullptr;
   bool watching_ = false;
@@ -92,11 +97,13 @@ class EditorBreakKey final : public QObject, public BreakKey {
   uint16_t presses_ = 0;
 };
 
-// One interpreter over `base`'s services with the editor's dialogs and
-// Break key, reading the script from `script`.
+// One interpreter over `host`, reading the script from `script`. REQUIRES:
+// `host`'s dialogs are `dialogs` and its Break key is `break_key`; all
+// outlive it.
 class EditorRun {
  public:
-  EditorRun(Host& base, DialogService& dialogs, ScriptSource& script);
+  EditorRun(Host& host, JobWatchDialogs& dialogs, EditorBreakKey& break_key,
+            ScriptSource& script);
   EditorRun(const EditorRun&) = delete;
   EditorRun& operator=(const EditorRun&) = delete;
 
@@ -108,9 +115,9 @@ class EditorRun {
   JobReport Run();
 
  private:
-  JobWatchDialogs dialogs_;
-  EditorBreakKey break_key_;
-  Host host_;
+  JobWatchDialogs& dialogs_;
+  EditorBreakKey& break_key_;
+  Host& host_;
   Machine machine_;
 };
 

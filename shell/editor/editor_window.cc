@@ -318,8 +318,9 @@ void EditorWindow::InsertTemplate(int id) {
 }
 
 void EditorWindow::UpdateEditMenu() {
-  const QMimeData* data = QApplication::clipboard()->mimeData();
-  Action(menu_id::kPaste)->setEnabled(data != nullptr && data->hasText());
+  const QMimeData* clipboard = QApplication::clipboard()->mimeData();
+  Action(menu_id::kPaste)
+      ->setEnabled(clipboard != nullptr && clipboard->hasText());
   bool selection = editor_->textCursor().hasSelection();
   Action(menu_id::kCut)->setEnabled(selection);
   Action(menu_id::kCopy)->setEnabled(selection);
@@ -382,7 +383,7 @@ void EditorWindow::ShowJobReport(const JobReport& report) {
       text += QString("  (%1 failed lines marked)").arg(report.errors.size());
     }
     statusBar()->showMessage(text);
-  } else if (report.end == JobEnd::kUserBreak) {
+  } else if (report.end == JobEnd::kBreak) {
     statusBar()->showMessage(
         report.break_line > 0 ? QString("Stopped by the Break key on line %1.")
                                     .arg(report.break_line)

@@ -12,10 +12,9 @@
 #include <QTextLayout>
 #include <QToolTip>
 
-#include "interp/parser.h"
-#include "interp/text.h"
+#include "base/text.h"
+#include "commands/command_table.h"
 #include "shell/editor/command_help.h"
-#include "shell/editor/command_numbers.h"
 #include "shell/editor/script_highlighter.h"
 #include "shell/editor/script_structure.h"
 
@@ -576,7 +575,7 @@ void ScriptEditor::InsertLineBreak() {
   int indent = std::min(LeadingSpaces(line), cursor.positionInBlock());
   std::string tokenizable = TokenizableLine(line);
   static const int kFor = CommandNumber("FOR");
-  bool opens_loop = MatchCommandKeyword(tokenizable) == kFor &&
+  bool opens_loop = Commands().MatchKeyword(tokenizable) == kFor &&
                     cursor.positionInBlock() >= line.size();
   if (opens_loop) indent += kIndent;
   cursor.beginEditBlock();

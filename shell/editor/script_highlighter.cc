@@ -2,8 +2,8 @@
 
 #include <QFont>
 
+#include "base/text.h"
 #include "interp/statement.h"
-#include "interp/text.h"
 
 namespace brisquel {
 

@@ -4,8 +4,7 @@
 #include <QTextDocument>
 #include <vector>
 
-#include "interp/parser.h"
-#include "shell/editor/command_numbers.h"
+#include "commands/command_table.h"
 #include "shell/editor/script_highlighter.h"
 
 namespace brisquel {
@@ -52,7 +51,7 @@ std::map<int, int> LoopPartners(const QTextDocument& document) {
   std::vector<int> open;
   for (QTextBlock block = document.begin(); block.isValid();
        block = block.next()) {
-    int command = MatchCommandKeyword(TokenizableLine(block.text()));
+    int command = Commands().MatchKeyword(TokenizableLine(block.text()));
     if (command == kFor) {
       open.push_back(block.blockNumber());
     } else if (command == kNext && !open.empty()) {

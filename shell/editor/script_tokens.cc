@@ -5,12 +5,10 @@
 
 #include <algorithm>
 
-#include "interp/command_table.h"
+#include "base/text.h"
+#include "commands/command_table.h"
 #include "interp/numeric_keywords.h"
-#include "interp/parser.h"
 #include "interp/string_keywords.h"
-#include "interp/text.h"
-#include "shell/editor/command_numbers.h"
 
 namespace brisquel {
 namespace {
@@ -114,20 +112,21 @@ class LineTokenizer {
   }
 
   void Command(int pos) {
-    int number = MatchCommandKeyword(line_.substr(pos));
+    int number = Commands().MatchKeyword(line_.substr(pos));
     if (number == 0) {
       int end = BareWordEnd(line_, pos);
       Add(pos, end, TokenKind::kProblem, "Unknown command.");
       return Arguments(end);
     }
-    int end = pos + static_cast<int>(CommandTable()[number - 1].keyword.size());
+    int end = pos + static_cast<int>(Commands().Command(number).keyword.size());
     Add(pos, end, TokenKind::kCommand);
     static const int kGoto = CommandNumber("GOTO");
     static const int kOnErr = CommandNumber("ONERR");
     if (number == kGoto || number == kOnErr) {
       return LabelArgument(end);
     }
-    if (number == cmd::kIf) return IfArguments(end);
+    static const int kIf = CommandNumber("IF");
+    if (number == kIf) return IfArguments(end);
     Arguments(end);
   }
 
@@ -162,7 +161,7 @@ class LineTokenizer {
         int end = WordEnd(line_, pos);
         std::string_view word = line_.substr(pos, end - pos);
         if ((after_then || !IsKeywordWord(word)) &&
-            MatchCommandKeyword(line_.substr(pos)) != 0) {
+            Commands().MatchKeyword(line_.substr(pos)) != 0) {
           return Command(pos);
         }
         after_then = EqualsIgnoreCase(word, "THEN");
@@ -283,9 +282,9 @@ std::vector<ScriptToken> TokenizeLine(std::string_view line) {
 std::string_view TokenKeyword(std::string_view line, const ScriptToken& token) {
   std::string_view text = line.substr(token.start, token.length);
   if (token.kind == TokenKind::kCommand) {
-    int number = MatchCommandKeyword(line.substr(token.start));
+    int number = Commands().MatchKeyword(line.substr(token.start));
     return number == 0 ? std::string_view()
-                       : CommandTable()[number - 1].keyword;
+                       : Commands().Command(number).keyword;
   }
   if (token.kind != TokenKind::kKeyword) return {};
   if (const StringKeyword* keyword = FindStringKeyword(text)) {

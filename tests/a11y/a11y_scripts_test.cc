@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
+
 extern char** environ;
 
 namespace brisquel {
@@ -72,9 +74,8 @@ class A11yScriptsTest : public ::testing::Test {
     if (getenv("DISPLAY") == nullptr) {
       GTEST_SKIP() << "needs the desktop of tests/a11y/run-with-a11y-bus.sh";
     }
-    char pattern[] = "/tmp/brisquel-a11y-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(scratch_.path().empty());
+    dir_ = scratch_.path().string();
     log_ = dir_ + "/app.log";
   }
 
@@ -85,10 +86,6 @@ class A11yScriptsTest : public ::testing::Test {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       }
       kill(static_cast<pid_t>(pid), SIGKILL);
-    }
-    if (!dir_.empty()) {
-      std::string command = "rm -rf '" + dir_ + "'";
-      if (system(command.c_str()) != 0) ADD_FAILURE() << command;
     }
   }
 
@@ -102,9 +99,12 @@ class A11yScriptsTest : public ::testing::Test {
     std::ofstream answers_file(name + ".answers");
     for (const std::string& answer : answers) answers_file << answer << '\n';
     answers_file.close();
-    std::vector<std::string> argv = {
-        "timeout", "120", BRISQUEL_BINARY, "--answers=" + name + ".answers",
-        "--trace=" + name + ".trace", name + ".bsq"};
+    std::vector<std::string> argv = {"timeout",
+                                     "120",
+                                     BRISQUEL_BINARY,
+                                     "--answers=" + name + ".answers",
+                                     "--trace=" + name + ".trace",
+                                     name + ".bsq"};
     std::vector<char*> args;
     for (std::string& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);
@@ -164,7 +164,8 @@ class A11yScriptsTest : public ::testing::Test {
     return texts;
   }
 
-  static std::vector<std::string> AccessibilityRecords(const RunResult& result) {
+  static std::vector<std::string> AccessibilityRecords(
+      const RunResult& result) {
     std::vector<std::string> records;
     for (const std::string& record : result.trace) {
       if (record.find(": accessibility ") != std::string::npos) {
@@ -182,6 +183,7 @@ class A11yScriptsTest : public ::testing::Test {
             "Wait Until \"" + title + "\" Opens", "Activate \"" + title + "\""};
   }
 
+  testing::ScratchDirectory scratch_;
   std::string dir_;
   std::string log_;
   int runs_ = 0;
@@ -193,32 +195,32 @@ const std::string kNoWindow = "No window exists with the title specified";
 
 TEST_F(A11yScriptsTest, ChooseMenuWalksAQtMenuBar) {
   std::vector<std::string> script = StartApp("Accessible Menus");
-  script.insert(script.end(), {
-      "ChooseMenu 0 0",      // 4: File > New
-      "ChooseMenu 0 3 1 1",  // 5: File > Recent > Second > Deeper
-      "ChooseMenu 0 2",      // 6: a separator
-      "ChooseMenu 0 6",      // 7: past the end of File
-      "ChooseMenu 0 3",      // 8: a pop-up, not a command
-      "ChooseMenu 2 0",      // 9: into an empty pop-up
-      "ChooseMenu 3 0",      // 10: past the last pop-up
-      "ChooseMenu 1 1",      // 11: Edit > Paste
-      "MdiTile",             // 12: no MDI client in a Qt program
-      "ChooseMenu 0 1",      // 13: File > Open... opens a dialog
-  });
+  script.insert(script.end(),
+                {
+                    "ChooseMenu 0 0",      // 4: File > New
+                    "ChooseMenu 0 3 1 1",  // 5: File > Recent > Second > Deeper
+                    "ChooseMenu 0 2",      // 6: a separator
+                    "ChooseMenu 0 6",      // 7: past the end of File
+                    "ChooseMenu 0 3",      // 8: a pop-up, not a command
+                    "ChooseMenu 2 0",      // 9: into an empty pop-up
+                    "ChooseMenu 3 0",      // 10: past the last pop-up
+                    "ChooseMenu 1 1",      // 11: Edit > Paste
+                    "MdiTile",             // 12: no MDI client in a Qt program
+                    "ChooseMenu 0 1",      // 13: File > Open... opens a dialog
+                });
   RunResult run = Run(script, std::vector<std::string>(6, "Yes"));
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Errors(run),
-            (std::vector<std::pair<int, std::string>>{
-                {6, kNoMenu},
-                {7, kNoMenu},
-                {8, kNoMenu},
-                {9, kNoMenu},
-                {10, kNoMenu},
-                {12, "Not an MDI application error"}}));
+  EXPECT_EQ(Errors(run), (std::vector<std::pair<int, std::string>>{
+                             {6, kNoMenu},
+                             {7, kNoMenu},
+                             {8, kNoMenu},
+                             {9, kNoMenu},
+                             {10, kNoMenu},
+                             {12, "Not an MDI application error"}}));
   EXPECT_TRUE(WaitFor([&] { return AppLog().size() >= 5; }));
-  EXPECT_EQ(AppLog(), (std::vector<std::string>{"ready", "menu New",
-                                                "menu Deeper", "menu Paste",
-                                                "menu Open"}));
+  EXPECT_EQ(AppLog(),
+            (std::vector<std::string>{"ready", "menu New", "menu Deeper",
+                                      "menu Paste", "menu Open"}));
   EXPECT_TRUE(WaitFor([] {
     return WindowList().find("Open Something") != std::string::npos;
   })) << WindowList();
@@ -227,28 +229,31 @@ TEST_F(A11yScriptsTest, ChooseMenuWalksAQtMenuBar) {
 
 TEST_F(A11yScriptsTest, FocusOnFindsQtControlsByTheirTextAndKeysFollow) {
   std::vector<std::string> script = StartApp("Accessible Form");
-  script.insert(script.end(), {
-      "$A = ActiveChild",  // 4
-      "Message $A",        // 5: the first control has the focus
-      "FocusOn \"Name:\"",  // 6: a label gives the focus to its field
-      "SendKeys \"hello\"",  // 7
-      "Wait 1",              // 8: until the keys have arrived
-      "FocusOn \"Lisbon\"",  // 9: a text field, by what it holds
-      "SendKeys \"ia\"",     // 10
-      "Wait 1",              // 11
-      "FocusOn \"Name:\"",   // 12: before the focused control
-      "FocusOn \"apply\"",   // 13: another case
-      "FocusOn \"Appl\"",    // 14: only the beginning
-      "FocusOn \"Apply\"",   // 15
-      "$A = ActiveChild",    // 16
-      "Message $A",          // 17
-      "SendKeys \" \"",      // 18: presses the focused button
-  });
+  script.insert(
+      script.end(),
+      {
+          "$A = ActiveChild",    // 4
+          "Message $A",          // 5: the first control has the focus
+          "FocusOn \"Name:\"",   // 6: a label gives the focus to its field
+          "SendKeys \"hello\"",  // 7
+          "Wait 1",              // 8: until the keys have arrived
+          "FocusOn \"Lisbon\"",  // 9: a text field, by what it holds
+          "SendKeys \"ia\"",     // 10
+          "Wait 1",              // 11
+          "FocusOn \"Name:\"",   // 12: before the focused control
+          "FocusOn \"apply\"",   // 13: another case
+          "FocusOn \"Appl\"",    // 14: only the beginning
+          "FocusOn \"Apply\"",   // 15
+          "$A = ActiveChild",    // 16
+          "Message $A",          // 17
+          "SendKeys \" \"",      // 18: presses the focused button
+      });
   RunResult run = Run(script, {"OK", "Yes", "Yes", "Yes", "OK"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Messages(run), (std::vector<std::string>{"Start", "Apply"}));
-  EXPECT_EQ(Errors(run), (std::vector<std::pair<int, std::string>>{
-                             {12, kNoWindow}, {13, kNoWindow}, {14, kNoWindow}}));
+  EXPECT_EQ(Errors(run),
+            (std::vector<std::pair<int, std::string>>{
+                {12, kNoWindow}, {13, kNoWindow}, {14, kNoWindow}}));
   EXPECT_TRUE(WaitFor([&] { return AppLog().size() >= 2; }));
   EXPECT_EQ(AppLog(), (std::vector<std::string>{
                           "ready", "applied name=hello city=Lisbonia"}));
@@ -260,8 +265,7 @@ TEST_F(A11yScriptsTest, MousepadMenusSaveAndOpenADialog) {
   RunResult run = Run(
       {
           "Run \"mousepad " + file + "\"",  // 1
-          "Wait Until \"" + file + "\" Opens",
-          "Activate \"" + file + "\"",
+          "Wait Until \"" + file + "\" Opens", "Activate \"" + file + "\"",
           "$A = ActiveChild",  // 4: the text view holds the file
           "Message $A",
           "SendKeys \"typed \"",  // 6
@@ -293,8 +297,7 @@ TEST_F(A11yScriptsTest, FocusOnAGtkButton) {
           "$A = ActiveChild",  // 4: the first entry, once it has its text
           "Message $A",
           "FocusOn \"togglebutton\"",  // 6
-          "$A = ActiveChild",
-          "Message $A",
+          "$A = ActiveChild", "Message $A",
           "FocusOn \"Page 1\"",       // 9: in the header bar, before it
           "FocusOn \"checkbutton\"",  // 10: the check boxes come before
       },
@@ -310,14 +313,14 @@ TEST_F(A11yScriptsTest, FocusOnAGtkButton) {
 TEST_F(A11yScriptsTest, FeatherpadMenuOpensANewTab) {
   std::string file = dir_ + "/fp.txt";
   std::ofstream(file) << "feather\n";
-  RunResult run = Run({
-      "Run \"featherpad " + file + "\"",
-      "Wait Until \"" + file + "\" Opens",
-      "Activate \"" + file + "\"",
-      "$A = ActiveChild",
-      "Message $A",
-      "ChooseMenu 0 0",  // File > New
-  }, {"OK"});
+  RunResult run = Run(
+      {
+          "Run \"featherpad " + file + "\"",
+          "Wait Until \"" + file + "\" Opens", "Activate \"" + file + "\"",
+          "$A = ActiveChild", "Message $A",
+          "ChooseMenu 0 0",  // File > New
+      },
+      {"OK"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Messages(run), (std::vector<std::string>{"feather\\n"}));
   EXPECT_TRUE(Errors(run).empty());
@@ -330,8 +333,7 @@ TEST_F(A11yScriptsTest, AProgramWithoutAccessibilitySaysWhyOnce) {
   RunResult run = Run(
       {
           "Run \"xterm -T 'Plain Terminal'\"",
-          "Wait Until \"Plain Terminal\" Opens",
-          "Activate \"Plain Terminal\"",
+          "Wait Until \"Plain Terminal\" Opens", "Activate \"Plain Terminal\"",
           "ChooseMenu 0 0",  // 4
           "ChooseMenu 0 0",  // 5: said once
           "FocusOn \"x\"",   // 6
@@ -351,9 +353,11 @@ TEST_F(A11yScriptsTest, AProgramWithoutAccessibilitySaysWhyOnce) {
   }
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "brisquel: window \"Plain Terminal\": the program "
-                       "exposes no accessible menus" + why,
+                       "exposes no accessible menus" +
+                           why,
                        "brisquel: window \"Plain Terminal\": the program "
-                       "exposes no accessible controls" + why}));
+                       "exposes no accessible controls" +
+                           why}));
   std::vector<std::string> records = AccessibilityRecords(run);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].rfind("4: accessibility window ", 0), 0u) << records[0];
@@ -362,11 +366,13 @@ TEST_F(A11yScriptsTest, AProgramWithoutAccessibilitySaysWhyOnce) {
 
 TEST_F(A11yScriptsTest, AHungProgramCostsTimeoutsNotTheScript) {
   std::vector<std::string> script = StartApp("Accessible Hung");
-  script.insert(script.end(), {
-      "ChooseMenu 1 2",  // 4: Edit > Hang: the program stops answering
-      "ChooseMenu 0 0",  // 5
-      "FocusOn \"Apply\"",  // 6
-  });
+  script.insert(
+      script.end(),
+      {
+          "ChooseMenu 1 2",     // 4: Edit > Hang: the program stops answering
+          "ChooseMenu 0 0",     // 5
+          "FocusOn \"Apply\"",  // 6
+      });
   auto start = std::chrono::steady_clock::now();
   RunResult run = Run(script, {"Yes", "Yes"});
   auto took = std::chrono::steady_clock::now() - start;
@@ -412,8 +418,8 @@ TEST_F(A11yScriptsTest, QtPublishesOnlyWithTheVariableRunSets) {
       },
       {"Yes"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Errors(run), (std::vector<std::pair<int, std::string>>{
-                             {4, kNoMenu}}));
+  EXPECT_EQ(Errors(run),
+            (std::vector<std::pair<int, std::string>>{{4, kNoMenu}}));
   EXPECT_NE(run.err.find("window \"Accessible Off\": the program exposes no "
                          "accessible menus"),
             std::string::npos)
@@ -430,14 +436,13 @@ TEST_F(A11yScriptsTest, PrivateBusWhenTheSessionHasNone) {
   }
   std::string file = dir_ + "/private.txt";
   std::ofstream(file) << "hello\n";
-  RunResult run = Run({
-      "Run \"mousepad " + file + "\"",
-      "Wait Until \"" + file + "\" Opens",
-      "Activate \"" + file + "\"",
-      "SendKeys \"typed \"",
-      "Wait 1",
-      "ChooseMenu 0 7",  // File > Save
-  }, {"Yes"});
+  RunResult run = Run(
+      {
+          "Run \"mousepad " + file + "\"", "Wait Until \"" + file + "\" Opens",
+          "Activate \"" + file + "\"", "SendKeys \"typed \"", "Wait 1",
+          "ChooseMenu 0 7",  // File > Save
+      },
+      {"Yes"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Errors(run).empty());
   EXPECT_TRUE(WaitFor([&] { return ReadFile(file) == "typed hello\n"; }))

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "host/dbus/bus_channel.h"
 #include "host/dbus/dbus_transport.h"
 #include "interp/machine.h"
@@ -323,7 +324,7 @@ TEST_F(DBusChannelTest, AThousandCommandsLeaveNoDescriptorOrConnection) {
   // The number of transactions the run recorded.
   auto run_script = [&](const std::string& text) {
     MemoryScriptSource source(text);
-    Machine machine(console->host(), source);
+    Machine machine(console->host(), source, Commands());
     size_t before = recorded_transactions();
     RunScript(machine);
     return recorded_transactions() - before;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {
@@ -136,7 +136,7 @@ TEST_P(DBusScriptTest, MatchesExpected) {
 
 INSTANTIATE_TEST_SUITE_P(DBusScripts, DBusScriptTest,
                          ::testing::ValuesIn(ScriptNames()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& test) { return test.param; });
 
 }  // namespace
 }  // namespace brisquel

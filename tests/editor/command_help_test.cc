@@ -5,8 +5,8 @@
 #include <QTest>
 #include <set>
 
-#include "interp/command_table.h"
-#include "interp/text.h"
+#include "base/text.h"
+#include "commands/command_table.h"
 #include "tests/editor/editor_test_registry.h"
 
 namespace brisquel {

@@ -9,9 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "commands/command_table.h"
 #include "shell/editor/editor_window.h"
 #include "shell/editor/script_editor.h"
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel::testing {
 
@@ -57,7 +58,7 @@ struct EditorFixture {
   QTemporaryDir settings;  // the editor's own, apart from the scripts
   TestMachine test;
   EditorWindow window{test.dialogs};
-  Machine machine{test.host, window};
+  Machine machine{test.host, window, Commands()};
 };
 
 }  // namespace brisquel::testing

@@ -15,51 +15,83 @@ namespace {
 
 using testing::EditorFixture;
 
-// An editor whose Run runs real jobs on the test machine's services.
+// An editor whose Run runs real jobs on the test machine's services, with
+// the editor's dialogs and Break key over the test machine's, as the host
+// of a real run has them.
 struct RunFixture : EditorFixture {
   RunFixture() {
     window.SetRunHandler([this] { return run.Run(); });
     window.SetStopHandler([this] { run.break_key().Press(); });
   }
-  EditorRun run{test.host, test.dialogs, window};
+  JobWatchDialogs dialogs{test.dialogs};
+  EditorBreakKey break_key{test.break_key};
+  Host host{dialogs,          break_key,     test.clock,    test.desktop,
+            test.desktop,     test.desktop,  test.profiles, test.system,
+            *test.file_layer, test.keyboard, test.trace,    test.programs,
+            test.clipboard,   test.mouse,    test.sound,    test.channel,
+            test.network};
+  EditorRun run{host, dialogs, break_key, window};
 };
 
 class EditorRunTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The runner marks its own error boxes; the editor reads what they
+  // report from the mark, never from the text.
   void RunnerBoxesAreReadBack_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("marked_line");  // 0: no mark
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<QString>("marked_message");
+    QTest::addColumn<int>("code");
     QTest::addColumn<int>("line");  // 0: not a runner error box
     QTest::addColumn<QString>("message");
     QTest::newRow("command error")
         << "No window exists with the title specified on line 12.  Continue "
            "with next line?"
-        << "Brisquel - Error" << 12
+        << "Brisquel - Error" << 12 << true
+        << "No window exists with the title specified" << 101 << 12
         << "No window exists with the title specified";
     QTest::newRow("parse error")
         << "Unknown command on line 3.\n\nContinue with next line?"
-        << "Brisquel" << 3 << "Unknown command";
+        << "Brisquel" << 3 << true << "Unknown command" << -1 << 3
+        << "Unknown command";
     QTest::newRow("fatal error")
         << "An unknown and/or unrecoverable error has occurred on line 7.  "
            "Terminating current batch job.  Please report the problem to "
            "Kestrovia."
-        << "Brisquel - Fatal Error #999" << 7
+        << "Brisquel - Fatal Error #999" << 7 << false
+        << "An unknown and/or unrecoverable error has occurred" << 999 << 7
         << "An unknown and/or unrecoverable error has occurred (error 999)";
-    QTest::newRow("a script's own message") << "Done on line 3"
-                                            << "Brisquel" << 0 << "";
+    QTest::newRow("a script's own message")
+        << "Done on line 3"
+        << "Brisquel" << 0 << false << "" << 0 << 0 << "";
     QTest::newRow("another program's caption")
         << "Bad on line 3.  Continue with next line?"
-        << "Notes" << 0 << "";
+        << "Notes" << 0 << false << "" << 0 << 0 << "";
+    QTest::newRow("a script's own box in the runner's words")
+        << "Bad on line 3.  Continue with next line?"
+        << "Brisquel - Error" << 0 << false << "" << 0 << 0 << "";
   }
   void RunnerBoxesAreReadBack() {
     QFETCH(QString, text);
     QFETCH(QString, caption);
+    QFETCH(int, marked_line);
+    QFETCH(bool, asks);
+    QFETCH(QString, marked_message);
+    QFETCH(int, code);
     QFETCH(int, line);
     QFETCH(QString, message);
-    std::optional<ReportedError> error =
-        RunnerErrorOf(text.toStdString(), caption.toStdString());
+    const std::string text_bytes = text.toStdString();
+    const std::string caption_bytes = caption.toStdString();
+    const std::string marked_bytes = marked_message.toStdString();
+    MessageBoxRequest request{text_bytes, caption_bytes, mb::kYesNo};
+    if (marked_line != 0) {
+      request.runner_error = RunnerError{marked_line, asks, marked_bytes, code};
+    }
+    std::optional<ReportedError> error = ReportedErrorOf(request);
     QCOMPARE(error.has_value(), line != 0);
     if (!error) return;
     QCOMPARE(error->line, line);

@@ -11,6 +11,10 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "base/text.h"
+#include "commands/command_table.h"
+#include "interp/numeric_keywords.h"
+#include "interp/string_keywords.h"
 #include "shell/editor/insert_templates.h"
 #include "shell/editor/manual.h"
 #include "tests/editor/editor_fixture.h"
@@ -114,6 +118,27 @@ class EditorWindowTest : public QObject {
     // The item shows what it inserts.
     QCOMPARE(f.window.Action(224)->toolTip(),
              QString("For [integer variable] [integer] [integer] {integer}"));
+  }
+
+  // The command sub-menus insert commands, the keyword one keywords: each
+  // item's first word is one of the interpreter's own tables.
+  void InsertItemsBeginWithAKeywordOfTheTables() {
+    std::span<const InsertMenu> menus = InsertMenus();
+    QCOMPARE(menus.size(), size_t{3});
+    for (size_t i = 0; i < menus.size(); ++i) {
+      const bool commands = i < 2;
+      for (const InsertItem& item : menus[i].items) {
+        const std::string_view text = item.Template();
+        const std::string word = Utf8Upper(text.substr(0, text.find(' ')));
+        const bool found = commands
+                               ? CommandNumber(word) != 0
+                               : (FindNumericKeyword(word) != nullptr &&
+                                  FindNumericKeyword(word)->name == word) ||
+                                     (FindStringKeyword(word) != nullptr &&
+                                      FindStringKeyword(word)->name == word);
+        QVERIFY2(found, item.caption);
+      }
+    }
   }
 
   void InsertReplacesTheSelection_data() {

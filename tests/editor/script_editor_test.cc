@@ -10,8 +10,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-#include "interp/command_table.h"
-#include "interp/text.h"
+#include "base/text.h"
+#include "commands/command_table.h"
 #include "shell/editor/command_help.h"
 #include "shell/editor/script_highlighter.h"
 #include "tests/editor/editor_test_registry.h"
@@ -364,9 +364,8 @@ class ScriptEditorTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("contains");  // empty: no tip
-    QTest::newRow("command")
-        << "Activate \"Notepad\"" << 2
-        << "<b>Activate {&quot;title&quot; | handle}</b>";
+    QTest::newRow("command") << "Activate \"Notepad\"" << 2
+                             << "<b>Activate {&quot;title&quot; | handle}</b>";
     QTest::newRow("command, its sentence")
         << "Activate \"Notepad\"" << 2 << "the active window";
     QTest::newRow("keyword") << "Beep Length \"ab\"" << 7 << "Length [string]";

@@ -14,15 +14,17 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+#include "commands/command_table.h"
 #include "host/clock.h"
 #include "interp/compiled_line.h"
 #include "interp/expressions.h"
 #include "interp/machine.h"
 #include "interp/parser.h"
 #include "interp/script_source.h"
-#include "interp/text.h"
 #include "shell/console/host_factory.h"
 #include "shell/console/script_load.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {
@@ -60,21 +62,19 @@ class StoppedClock : public Clock {
 };
 
 Host WithSystem(Host& base, SystemInfo& system, Clock& clock) {
-  return Host{base.dialogs,  base.break_key, clock,          base.desktop,
-              base.profiles, system,         base.files,     base.keyboard,
-              base.trace,    base.programs,  base.clipboard, base.mouse,
-              base.sound,    base.channel,   base.network};
+  return Host{base.dialogs,        base.break_key, clock,         base.desktop,
+              base.script_windows, base.attention, base.profiles, system,
+              base.files,          base.keyboard,  base.trace,    base.programs,
+              base.clipboard,      base.mouse,     base.sound,    base.channel,
+              base.network};
 }
 
 // One host and two machines on it for the whole run: building them per
 // input would drown the parser's work.
 struct FuzzMachines {
   FuzzMachines() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "brisquel-fuzz-XXXXXX")
-            .string();
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    config = pattern;
+    if (scratch.path().empty()) abort();
+    config = scratch.path().string();
     ConsoleHostOptions options;
     options.err = &null;
     options.config_directory = config;
@@ -88,8 +88,8 @@ struct FuzzMachines {
                                             config + "/BSQ0001.TMP");
     host = std::make_unique<Host>(
         WithSystem(console->host(), *system, stopped_clock));
-    plain = std::make_unique<Machine>(*host, source);
-    compiled = std::make_unique<Machine>(*host, source);
+    plain = std::make_unique<Machine>(*host, source, Commands());
+    compiled = std::make_unique<Machine>(*host, source, Commands());
   }
   ~FuzzMachines() {
     plain.reset();
@@ -100,6 +100,7 @@ struct FuzzMachines {
     std::filesystem::remove_all(config, ignored);
   }
 
+  testing::ScratchDirectory scratch;
   std::string config;
   NullBuffer null_buffer;
   std::ostream null{&null_buffer};
@@ -211,7 +212,7 @@ void SetVariables(Machine& machine, std::string_view seed) {
 }
 
 void Exercise(FuzzMachines& fuzz, std::string_view line) {
-  CompiledLine compiled_line(line);
+  CompiledLine compiled_line(line, Commands());
   for (int round = 0; round < 3; ++round) {
     const std::string_view seed = round == 1 ? line : std::string_view();
     SetVariables(*fuzz.plain, seed);

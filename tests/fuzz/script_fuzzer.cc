@@ -14,17 +14,18 @@
 #include <string>
 #include <string_view>
 
+#include "commands/command_table.h"
 #include "host/answer_queue.h"
 #include "host/dbus/bus_channel.h"
 #include "host/sim/sim_clipboard.h"
 #include "host/sim/sim_fixture.h"
 #include "host/sim/sim_host.h"
-#include "host/test_bitmaps.h"
 #include "interp/machine.h"
 #include "interp/runner.h"
 #include "interp/script_source.h"
 #include "shell/console/script_load.h"
-#include "tests/test_host.h"
+#include "tests/support/test_bitmaps.h"
+#include "tests/support/test_host.h"
 
 namespace brisquel {
 namespace {
@@ -69,9 +70,9 @@ class NullBuffer final : public std::streambuf {
 // file of the working directory.
 class AgreeingDialogs final : public DialogService {
  public:
-  DialogButton MessageBox(std::string_view, std::string_view,
-                          uint16_t style) override {
-    std::vector<DialogButton> buttons = ButtonsOf(style);
+  using DialogService::MessageBox;
+  DialogButton MessageBox(const MessageBoxRequest& request) override {
+    std::vector<DialogButton> buttons = ButtonsOf(request.style);
     for (DialogButton wanted : {DialogButton::kYes, DialogButton::kOk}) {
       for (DialogButton button : buttons) {
         if (button == wanted) return button;
@@ -170,9 +171,11 @@ struct ScriptRun {
   BusChannel channel{sim.dde(), trace};
   // No network either: every connection fails as on a machine without one.
   testing::FakeNetworkDrives network;
-  Host host{dialogs,   sim.break_key(), sim.clock(),    sim.desktop(), profiles,
-            system,    files,           sim.keyboard(), trace,         programs,
-            clipboard, sim.mouse(),     sim.sound(),    channel,       network};
+  Host host{dialogs,       sim.break_key(), sim.clock(), sim.desktop(),
+            sim.desktop(), sim.desktop(),   profiles,    system,
+            files,         sim.keyboard(),  trace,       programs,
+            clipboard,     sim.mouse(),     sim.sound(), channel,
+            network};
   MemoryScriptSource source;
 };
 
@@ -185,7 +188,7 @@ int RunFuzzedScript(std::string_view bytes) {
                              run.source)) {
     return 0;
   }
-  Machine machine(run.host, run.source);
+  Machine machine(run.host, run.source, Commands());
   machine.commandLine = "FUZZ.BSQ one two";
   RunScript(machine);
   if (machine.atoms.size() != 0) {

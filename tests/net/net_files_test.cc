@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/posix/scratch_directory.h"
 #include "tests/net/net_test_support.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

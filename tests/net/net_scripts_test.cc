@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/posix/scratch_directory.h"
 #include "tests/net/net_test_support.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/posix/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel::net_testing {
 

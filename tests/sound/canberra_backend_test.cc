@@ -14,10 +14,10 @@
 #include "host/posix/posix_file_system.h"
 #include "host/posix/posix_profiles.h"
 #include "host/posix/posix_system_info.h"
-#include "host/posix/scratch_directory.h"
-#include "host/sim/sim_trace_text.h"
 #include "host/sound/canberra_sound.h"
+#include "host/trace_records.h"
 #include "tests/sound/sound_test_support.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/posix/scratch_directory.h"
 #include "tests/sound/sound_test_support.h"
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/x11/x11_connection.h"
+#include "tests/x11/x11_fixture.h"
 #include "tests/x11/x11_test_support.h"
 
 namespace brisquel {
@@ -18,20 +19,9 @@ namespace {
 
 using testing::Output;
 using testing::WaitUntil;
+using testing::X11Test;
 
-class X11BreakKeyTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (getenv("DISPLAY") == nullptr) {
-      GTEST_SKIP()
-          << "needs an X display; run under tests/x11/run-under-xvfb.sh";
-    }
-    std::string error;
-    connection_ = X11Connection::Open("", &error);
-    ASSERT_TRUE(connection_) << error;
-  }
-  std::unique_ptr<X11Connection> connection_;
-};
+class X11BreakKeyTest : public X11Test {};
 
 // Whether xset reports the lock as on.
 bool LockOn(const std::string& name) {

@@ -21,6 +21,7 @@
 
 #include "host/x11/x11_clipboard_serve.h"
 #include "host/x11/x11_connection.h"
+#include "tests/x11/x11_fixture.h"
 #include "tests/x11/x11_test_support.h"
 
 // Last: Xlib's macros (None, Bool, ...) would break the headers above.
@@ -31,6 +32,7 @@ namespace {
 
 using testing::Output;
 using testing::WaitUntil;
+using testing::X11Test;
 
 TEST(X11ClipboardTextTest, LinesAndCharactersConvertBothWays) {
   struct Case {
@@ -68,20 +70,15 @@ void XclipSet(const std::string& text, const std::string& target = "") {
          (target.empty() ? "" : "-t " + target + " ") + path + " >/dev/null");
 }
 
-class X11ClipboardTest : public ::testing::Test {
+class X11ClipboardTest : public X11Test {
  protected:
   void SetUp() override {
-    if (getenv("DISPLAY") == nullptr) {
-      GTEST_SKIP()
-          << "needs an X display; run under tests/x11/run-under-xvfb.sh";
-    }
+    X11Test::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     int found = -1;
     Output("command -v xclip", &found);
     ASSERT_EQ(found, 0) << "xclip is missing (Debian package: xclip); run "
                            "tools/install-deps.sh";
-    std::string error;
-    connection_ = X11Connection::Open("", &error);
-    ASSERT_TRUE(connection_) << error;
     clipboard_ = std::make_unique<X11Clipboard>(*connection_);
   }
 
@@ -110,7 +107,6 @@ class X11ClipboardTest : public ::testing::Test {
     return text;
   }
 
-  std::unique_ptr<X11Connection> connection_;
   std::unique_ptr<X11Clipboard> clipboard_;
 };
 

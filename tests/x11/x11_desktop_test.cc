@@ -11,6 +11,7 @@
 
 #include "host/x11/x11_connection.h"
 #include "interp/window_lookup.h"
+#include "tests/x11/x11_fixture.h"
 #include "tests/x11/x11_test_support.h"
 // Last: it brings in Xlib's macros.
 #include "tests/x11/x11_window_maker.h"
@@ -23,18 +24,14 @@ using testing::Output;
 using testing::Peer;
 using testing::WaitUntil;
 using testing::WindowManager;
+using testing::X11Test;
 using testing::XwininfoField;
 
-class X11DesktopTest : public ::testing::Test {
+class X11DesktopTest : public X11Test {
  protected:
   void SetUp() override {
-    if (getenv("DISPLAY") == nullptr) {
-      GTEST_SKIP()
-          << "needs an X display; run under tests/x11/run-under-xvfb.sh";
-    }
-    std::string error;
-    connection_ = X11Connection::Open("", &error);
-    ASSERT_TRUE(connection_) << error;
+    X11Test::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     desktop_ = std::make_unique<X11Desktop>(*connection_);
   }
   void TearDown() override {
@@ -96,7 +93,6 @@ class X11DesktopTest : public ::testing::Test {
                                all.begin());
   }
 
-  std::unique_ptr<X11Connection> connection_;
   std::unique_ptr<X11Desktop> desktop_;
   std::vector<std::unique_ptr<Peer>> peers_;
 };
@@ -153,6 +149,22 @@ TEST_F(X11DesktopTest, MaximisesMinimisesAndRestores) {
   EXPECT_EQ(Xprop(window, "_NET_WM_STATE").find("MAXIMIZED"),
             std::string::npos);
   EXPECT_EQ(desktop_->ActiveWindow(), window);
+}
+
+// As the table of host/desktop.h has it: shown without activation, a
+// maximised window becomes a normal one and the active window stays so.
+TEST_F(X11DesktopTest, AMaximisedWindowShownWithoutActivationIsNormal) {
+  if (!HasWm()) GTEST_SKIP() << "show states are kept by a window manager";
+  WindowHandle window = Open("BrisquelPeer Quiet");
+  WindowHandle other = Open("BrisquelPeer Loud", "+300+200");
+  ASSERT_NE(window, 0);
+  ASSERT_NE(other, 0);
+  ASSERT_TRUE(desktop_->ShowWindow(window, ShowCommand::kShowMaximized));
+  ASSERT_TRUE(desktop_->IsZoomed(window));
+  ASSERT_TRUE(desktop_->SetActiveWindow(other));
+  ASSERT_TRUE(desktop_->ShowWindow(window, ShowCommand::kShowNoActivate));
+  EXPECT_FALSE(desktop_->IsZoomed(window));
+  EXPECT_EQ(desktop_->ActiveWindow(), other);
 }
 
 TEST_F(X11DesktopTest, HiddenWindowStaysFindableAndComesBack) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
 #include "tests/x11/x11_test_support.h"
 
 namespace brisquel {
@@ -36,13 +37,7 @@ class X11InputTraceTest : public ::testing::Test {
       GTEST_SKIP()
           << "needs an X display; run under tests/x11/run-under-xvfb.sh";
     }
-    work_ = fs::temp_directory_path() /
-            ("brisquel-trace-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(work_);
-    fs::create_directories(work_);
   }
-  void TearDown() override { fs::remove_all(work_); }
 
   // Runs `script` with `options`; the records of the key, keyboard and
   // mouse families, the focus handle and the pointer's place left out.
@@ -73,7 +68,8 @@ class X11InputTraceTest : public ::testing::Test {
     return records;
   }
 
-  fs::path work_;
+  testing::ScratchDirectory scratch_;
+  fs::path work_ = scratch_.path();
 };
 
 TEST_F(X11InputTraceTest, KeysLightsAndMouseAreRecordedAsOnTheBuiltInDesktop) {

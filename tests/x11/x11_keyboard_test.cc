@@ -19,6 +19,7 @@
 #include "host/x11/x11_break_key.h"
 #include "host/x11/x11_connection.h"
 #include "host/x11/x11_desktop.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/x11/x11_test_support.h"
 
 // Last: Xlib's macros (None, Bool, ...) would break the headers above.
@@ -31,9 +32,9 @@ using testing::Output;
 using testing::Peer;
 using testing::WaitUntil;
 
-constexpr uint16_t kKeyOn = 38;
-constexpr uint16_t kKeyOff = 39;
-constexpr uint16_t kToggle = 40;
+constexpr LightVariant kKeyOn = LightVariant::kKeyOn;
+constexpr LightVariant kKeyOff = LightVariant::kKeyOff;
+constexpr LightVariant kToggle = LightVariant::kToggle;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -63,15 +64,9 @@ class X11KeyboardTest : public ::testing::Test {
     ASSERT_TRUE(connection_) << error;
     desktop_ = std::make_unique<X11Desktop>(*connection_);
     keyboard_ = std::make_unique<X11Keyboard>(*connection_);
-    file_ = std::filesystem::temp_directory_path() /
-            ("brisquel-keys-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove(file_);
+    file_ = scratch_.path() / "keys";
   }
-  void TearDown() override {
-    keyboard_.reset();
-    if (!file_.empty()) std::filesystem::remove(file_);
-  }
+  void TearDown() override { keyboard_.reset(); }
 
   // An xterm running `cat > FILE`, focused; FILE exists once cat runs.
   std::unique_ptr<Peer> StartCat() {
@@ -102,6 +97,7 @@ class X11KeyboardTest : public ::testing::Test {
   std::unique_ptr<X11Connection> connection_;
   std::unique_ptr<X11Desktop> desktop_;
   std::unique_ptr<X11Keyboard> keyboard_;
+  testing::ScratchDirectory scratch_;
   std::filesystem::path file_;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/x11/x11_connection.h"
+#include "tests/x11/x11_fixture.h"
 #include "tests/x11/x11_test_support.h"
 
 // Last: Xlib's macros (None, Bool, ...) would break the headers above.
@@ -20,6 +21,7 @@ namespace {
 
 using testing::Output;
 using testing::WaitUntil;
+using testing::X11Test;
 
 // The pointer's position as xdotool reports it.
 Point XdotoolPointer() {
@@ -99,20 +101,14 @@ class ClickTarget {
   std::vector<std::string> buttons_;
 };
 
-class X11MouseTest : public ::testing::Test {
+class X11MouseTest : public X11Test {
  protected:
   void SetUp() override {
-    if (getenv("DISPLAY") == nullptr) {
-      GTEST_SKIP()
-          << "needs an X display; run under tests/x11/run-under-xvfb.sh";
-    }
-    std::string error;
-    connection_ = X11Connection::Open("", &error);
-    ASSERT_TRUE(connection_) << error;
+    X11Test::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     mouse_ = std::make_unique<X11Mouse>(*connection_);
     ASSERT_TRUE(mouse_->available());
   }
-  std::unique_ptr<X11Connection> connection_;
   std::unique_ptr<X11Mouse> mouse_;
 };
 

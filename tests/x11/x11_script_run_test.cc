@@ -14,6 +14,7 @@
 #include "host/x11/x11_connection.h"
 #include "host/x11/x11_desktop.h"
 #include "interp/window_lookup.h"
+#include "tests/x11/x11_fixture.h"
 #include "tests/x11/x11_test_support.h"
 
 namespace brisquel {
@@ -22,6 +23,7 @@ namespace {
 using testing::Output;
 using testing::Peer;
 using testing::WaitUntil;
+using testing::X11Test;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -90,16 +92,11 @@ class ProgramRun {
   int exit_status_ = -1;
 };
 
-class X11ScriptRunTest : public ::testing::Test {
+class X11ScriptRunTest : public X11Test {
  protected:
   void SetUp() override {
-    if (getenv("DISPLAY") == nullptr) {
-      GTEST_SKIP()
-          << "needs an X display; run under tests/x11/run-under-xvfb.sh";
-    }
-    std::string error;
-    connection_ = X11Connection::Open("", &error);
-    ASSERT_TRUE(connection_) << error;
+    X11Test::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     desktop_ = std::make_unique<X11Desktop>(*connection_);
   }
   WindowHandle WaitForWindow(const std::string& title) {
@@ -113,7 +110,6 @@ class X11ScriptRunTest : public ::testing::Test {
     return found;
   }
 
-  std::unique_ptr<X11Connection> connection_;
   std::unique_ptr<X11Desktop> desktop_;
 };
 

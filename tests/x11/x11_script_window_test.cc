@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "host/test_bitmaps.h"
 #include "host/x11/x11_connection.h"
 #include "host/x11/x11_desktop.h"
 #include "interp/window_lookup.h"
+#include "tests/support/test_bitmaps.h"
+#include "tests/x11/x11_fixture.h"
 #include "tests/x11/x11_test_support.h"
 
 // After the project's own headers: Xlib's macros would clash with them.
@@ -23,17 +24,13 @@ namespace {
 using testing::Output;
 using testing::Peer;
 using testing::WaitUntil;
+using testing::X11Test;
 
-class X11ScriptWindowTest : public ::testing::Test {
+class X11ScriptWindowTest : public X11Test {
  protected:
   void SetUp() override {
-    if (getenv("DISPLAY") == nullptr) {
-      GTEST_SKIP()
-          << "needs an X display; run under tests/x11/run-under-xvfb.sh";
-    }
-    std::string error;
-    connection_ = X11Connection::Open("", &error);
-    ASSERT_TRUE(connection_) << error;
+    X11Test::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     desktop_ = std::make_unique<X11Desktop>(*connection_, &trace_);
   }
 
@@ -140,7 +137,6 @@ class X11ScriptWindowTest : public ::testing::Test {
   }
 
   Trace trace_;
-  std::unique_ptr<X11Connection> connection_;
   std::unique_ptr<X11Desktop> desktop_;
   std::vector<std::unique_ptr<Peer>> peers_;
 };

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
 #include "tests/x11/x11_test_support.h"
 
 // Last: Xlib's macros (None, Bool, ...) would break the headers above.
@@ -106,10 +107,6 @@ class X11TypingEndTest : public ::testing::Test {
     }
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr);
-    home_ = fs::temp_directory_path() /
-            ("brisquel-end-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(home_);
     fs::create_directories(home_ / "runtime");
     fs::permissions(home_ / "runtime", fs::perms::owner_all);
     // The keys go to an xterm that throws them away.
@@ -125,7 +122,6 @@ class X11TypingEndTest : public ::testing::Test {
   }
   void TearDown() override {
     if (display_ != nullptr) XCloseDisplay(display_);
-    fs::remove_all(home_);
   }
 
   bool TypingHasBegun() {
@@ -157,7 +153,8 @@ class X11TypingEndTest : public ::testing::Test {
   }
 
   Display* display_ = nullptr;
-  fs::path home_;
+  testing::ScratchDirectory scratch_;
+  fs::path home_ = scratch_.path();
   std::unique_ptr<Peer> sink_;
   std::string keymap_;
   std::vector<int> held_before_;

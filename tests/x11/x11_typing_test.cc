@@ -20,7 +20,8 @@
 #include "host/x11/x11_desktop.h"
 #include "host/x11/x11_key_codes.h"
 #include "host/x11/x11_keyboard.h"
-#include "interp/utf8_codec.h"
+#include "base/utf8_codec.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/x11/x11_test_support.h"
 
 // Last: Xlib's macros (None, Bool, ...) would break the headers above.
@@ -258,8 +259,8 @@ TEST_F(X11TypingTest, MixedTextArrivesExactlyAndTheKeymapIsGivenBack) {
     Output(std::string("setxkbmap ") + layout.name, &status);
     ASSERT_EQ(status, 0);
     const std::string before = KeymapDump();
-    CatTerminal cat(std::filesystem::temp_directory_path() /
-                    ("brisquel-mixed-" + std::to_string(getpid())));
+    testing::ScratchDirectory scratch;
+    CatTerminal cat(scratch / "typed");
     ASSERT_TRUE(cat.ready()) << "the xterm did not appear or take the focus";
     std::string expected;
     for (int round = 0; round < 5; ++round) {

@@ -1,0 +1,411 @@
+// In-memory host services for unit tests: every dialog is recorded and
+// answered from a queue, the clock is fixed, the desktop holds only the
+// program's main window unless a test adds windows.
+#ifndef BRISQUEL_TESTS_SUPPORT_TEST_HOST_H_
+#define BRISQUEL_TESTS_SUPPORT_TEST_HOST_H_
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/command_table.h"
+#include "host/host.h"
+#include "host/sim/sim_clipboard.h"
+#include "host/sim/sim_mouse.h"
+#include "interp/machine.h"
+#include "tests/support/statement_builder.h"
+
+namespace brisquel::testing {
+
+struct ShownBox {
+  std::string text;
+  std::string caption;
+  uint16_t style;
+  bool operator==(const ShownBox&) const = default;
+};
+
+class RecordingDialogs final : public DialogService {
+ public:
+  // Answers for message boxes; when empty, the first button is pressed.
+  std::deque<DialogButton> buttons;
+  // Answers for input, list and file dialogs; "!cancel" cancels, and "!keep"
+  // presses OK on the input dialog's default text.
+  std::deque<std::string> texts;
+  std::vector<ShownBox> shown;
+  // Called while a box is up (for example to press Break during it).
+  std::function<void()> on_show;
+
+  // The runner's error dialogs among `shown`, in order: their line and
+  // whether they ask to go on.
+  struct MarkedError {
+    size_t shown_index;
+    int line;
+    bool asks_to_continue;
+    bool operator==(const MarkedError&) const = default;
+  };
+  std::vector<MarkedError> runner_errors;
+
+  using DialogService::MessageBox;
+  DialogButton MessageBox(const MessageBoxRequest& request) override;
+  bool InputBox(std::string_view prompt, std::string_view caption,
+                std::string* text) override;
+  bool ListBox(std::string_view prompt, std::string_view caption,
+               const std::vector<std::string>& entries, bool multiple,
+               std::vector<int>* chosen) override;
+  bool FileDialog(const FileDialogRequest& request, std::string* path) override;
+};
+
+class ManualBreakKey final : public BreakKey {
+ public:
+  uint16_t state = 0;
+  // Called at every read before `state` is returned, so a test can press
+  // Break at an exact test point.
+  std::function<void()> on_read;
+  uint16_t State() override {
+    if (on_read) on_read();
+    return state;
+  }
+};
+
+class FixedClock final : public Clock {
+ public:
+  uint32_t ticks = 0;
+  LocalTime now;
+  uint32_t TickCount() override { return ticks; }
+  LocalTime Now() override { return now; }
+  void Sleep(uint32_t milliseconds) override { ticks += milliseconds; }
+};
+
+struct FakeWindow {
+  WindowHandle handle = 0;
+  std::string title;
+  std::string class_name;
+  Rect rect{0, 0, 99, 99};
+  bool visible = true;
+  bool iconic = false;
+  bool zoomed = false;
+  WindowHandle owner = 0;
+  WindowHandle parent = 0;  // set for a child window (see AddChild)
+  bool dos = false;
+  std::vector<MenuItem> menu;
+  WindowHandle mdi_active = 0;  // of an MDI client
+};
+
+// Windows in Z order, topmost first; the main window is one of them.
+class FakeDesktop final : public Desktop,
+                          public ScriptWindows,
+                          public Attention {
+ public:
+  FakeDesktop();
+  std::vector<FakeWindow> windows;
+  WindowHandle active = 0;
+  WindowHandle focus = 0;
+  bool end_session_answer = false;
+  std::vector<std::string> events;  // "show 1 0", "activate 2", ...
+
+  WindowHandle AddWindow(std::string title, std::string class_name = "Test");
+  FakeWindow* Find(WindowHandle window);
+
+  std::vector<WindowHandle> TopLevelWindows() override;
+  bool IsWindow(WindowHandle window) override { return Find(window); }
+  WindowHandle Owner(WindowHandle window) override {
+    FakeWindow* w = Find(window);
+    return w ? w->owner : 0;
+  }
+  std::string WindowText(WindowHandle window) override;
+  std::string ClassName(WindowHandle window) override;
+  bool IsVisible(WindowHandle window) override;
+  bool IsIconic(WindowHandle window) override;
+  bool IsZoomed(WindowHandle window) override;
+  bool GetWindowRect(WindowHandle window, Rect* rect) override;
+  bool MoveWindow(WindowHandle window, const Rect& rect) override;
+  bool ShowWindow(WindowHandle window, ShowCommand command) override;
+  WindowHandle ActiveWindow() override { return active; }
+  WindowHandle FocusWindow() override { return focus; }
+  bool SetActiveWindow(WindowHandle window) override;
+  WindowHandle MainWindow() override { return 1; }
+  void SetMainWindowTitle(std::string_view title) override;
+  WindowHandle DesktopWindow() override { return 0xFFFF; }
+  int ScreenWidth() override { return 640; }
+  int ScreenHeight() override { return 480; }
+  int NumTasks() override { return static_cast<int>(windows.size()); }
+  void ArrangeIconicWindows() override { events.push_back("arrange"); }
+  bool EndSession(uint16_t code) override;
+  void Poll() override {
+    ++polls;
+    if (on_poll) on_poll();
+  }
+  int polls = 0;
+  // Called at every Poll(), for example to open a window during a wait.
+  std::function<void()> on_poll;
+
+  // Children, focus, closing, menus, MDI and attention, recorded in
+  // `events` ("focus 3", "close 2", "menu 2 101", "mdi 4 549 5",
+  // "flash 2 on", "beep 0"); with `clock` set, flashes and beeps also carry
+  // the tick count ("beep 0 @760").
+  Clock* clock = nullptr;
+  // A child of `parent`, below the children it already has.
+  WindowHandle AddChild(WindowHandle parent, std::string text,
+                        std::string class_name = "Button");
+  WindowHandle Parent(WindowHandle window) override;
+  std::vector<WindowHandle> ChildWindows(WindowHandle window) override;
+  bool SetFocus(WindowHandle window) override;
+  bool IsDosApplication(WindowHandle window) override;
+  bool PostClose(WindowHandle window) override;
+  std::vector<MenuItem> MenuBar(WindowHandle window) override;
+  bool SendMenuCommand(WindowHandle window, int id) override;
+  WindowHandle MdiActiveChild(WindowHandle client) override;
+  bool PostMdiMessage(WindowHandle client, MdiMessage message,
+                      WindowHandle child) override;
+  bool FlashWindow(WindowHandle window, bool invert) override;
+  void MessageBeep(int type) override;
+
+  // Script windows and drawing, recorded in `events` ("text 2 5 6 hi",
+  // "fill 2 255 0 0", "bitmap 2 0 0 <bytes>"). Drawing answers `drawable`;
+  // creation fails while `refuse_create` is set.
+  bool refuse_create = false;
+  bool drawable = true;
+  WindowHandle CreateScriptWindow(const Rect& rect,
+                                  WindowHandle owner) override;
+  bool DestroyWindow(WindowHandle window) override;
+  bool DrawText(WindowHandle window, int x, int y,
+                std::string_view text) override;
+  bool FillWindow(WindowHandle window, Rgb colour) override;
+  bool DrawBitmap(WindowHandle window, int x, int y,
+                  std::string_view bmp_file) override;
+  void ExpectProgramWindow(long pid, ShowCommand show) override;
+
+ private:
+  WindowHandle next_handle_ = 2;
+};
+
+class MemoryProfiles final : public ProfileService {
+ public:
+  // Keyed by "file|section|key", all lower case.
+  std::map<std::string, std::string> entries;
+  std::string GetString(std::string_view file, std::string_view section,
+                        std::string_view key,
+                        std::string_view fallback) override;
+  bool WriteString(std::string_view file, std::string_view section,
+                   std::string_view key, std::string_view value) override;
+};
+
+class FakeSystemInfo final : public SystemInfo {
+ public:
+  std::string windows_directory = "C:\\WINDOWS";
+  std::string system_directory = "C:\\WINDOWS\\SYSTEM";
+  uint16_t flags = 0x08 | 0x20;
+  int windows_version = 310;
+  int dos_version = 622;
+  std::string temp_file = "C:\\TEMP\\BSQ1234.TMP";
+  std::string WindowsDirectory() override { return windows_directory; }
+  std::string SystemDirectory() override { return system_directory; }
+  uint16_t WinFlags() override { return flags; }
+  int WindowsVersion() override { return windows_version; }
+  int DosVersion() override { return dos_version; }
+  std::string CreateTempFile(std::string_view) override { return temp_file; }
+};
+
+// Files in memory by exact name. FindFiles looks at the names in `files` and
+// in `attributes` (where directories can be listed); a pattern without a
+// directory searches names without one and those in `current_directory`.
+// Directories are the names in `attributes` with the directory bit; there is
+// one current directory, whatever the drive.
+class MemoryFileSystem final : public FileSystem {
+ public:
+  std::map<std::string, std::string> files;
+  std::map<std::string, int> attributes;
+  std::vector<std::string> deleted;
+  std::string current_directory = "C:\\WORK";
+  int GetAttributes(std::string_view path) override;
+  std::string CurrentDirectory() override { return current_directory; }
+  std::string ResolvePath(std::string_view path) override {
+    return std::string(path);
+  }
+  std::string FullPath(std::string_view path) override;
+  bool SelectDrive(char letter) override;
+  int ChangeDirectory(std::string_view path) override;
+  int MakeDirectory(std::string_view path) override;
+  int RemoveDirectory(std::string_view path) override;
+  int ReadWholeFile(std::string_view path, size_t limit,
+                    LoadedFile* file) override;
+  bool DeleteFile(std::string_view path) override;
+  int RenameFile(std::string_view from, std::string_view to) override;
+  int CopyFile(std::string_view from, std::string_view to) override;
+  int SetAttributes(std::string_view path, int bits) override;
+  std::vector<FoundFile> FindFiles(std::string_view pattern,
+                                   int attribute_mask) override;
+
+  // Text files are read `read_chunk` bytes at a time, so that line ends and
+  // characters can fall between two reads; writes fail once
+  // `write_capacity` bytes have been written (what fitted is kept).
+  size_t read_chunk = 7;
+  size_t write_capacity = SIZE_MAX;
+  int OpenTextFile(std::string_view path,
+                   std::unique_ptr<TextFileReader>* reader) override;
+  int CreateTextFile(std::string_view path,
+                     std::unique_ptr<TextFileWriter>* writer) override;
+};
+
+// A loaded sound library that plays nothing: records each call.
+class FakeSoundLibrary final : public SoundLibrary {
+ public:
+  struct Played {
+    std::string name;
+    uint16_t flags;
+    bool operator==(const Played&) const = default;
+  };
+  uint16_t handle = 0x1234;
+  bool has_entry = true;
+  std::vector<Played> played;
+  uint16_t ModuleHandle() const override { return handle; }
+  bool HasPlayEntry() const override { return has_entry; }
+  void PlaySound(std::string_view name, uint16_t flags) override {
+    played.push_back({std::string(name), flags});
+  }
+};
+
+// Talks to no other program: records each transaction and answers with
+// `opened` and (for a request) `data`.
+class FakeAppChannel final : public AppChannel {
+ public:
+  struct Sent {
+    std::string kind;  // exec, peek or poke
+    std::string service, topic, text, data;
+    bool operator==(const Sent&) const = default;
+  };
+  bool opened = true;
+  std::optional<std::string> data;
+  std::vector<Sent> sent;
+  ChannelAnswer Execute(std::string_view service, std::string_view topic,
+                        std::string_view command) override {
+    return Answer({"exec", std::string(service), std::string(topic),
+                   std::string(command), ""});
+  }
+  ChannelAnswer Request(std::string_view service, std::string_view topic,
+                        std::string_view item) override {
+    ChannelAnswer answer = Answer({"peek", std::string(service),
+                                   std::string(topic), std::string(item), ""});
+    if (opened) answer.data = data;
+    return answer;
+  }
+  ChannelAnswer Poke(std::string_view service, std::string_view topic,
+                     std::string_view item, std::string_view text) override {
+    return Answer({"poke", std::string(service), std::string(topic),
+                   std::string(item), std::string(text)});
+  }
+
+ private:
+  ChannelAnswer Answer(Sent what) {
+    sent.push_back(std::move(what));
+    return {opened, std::nullopt};
+  }
+};
+
+// Connects nothing: records each call and answers from `result` (and
+// `connected`, the path GetConnection gives).
+class FakeNetworkDrives final : public NetworkDrives {
+ public:
+  struct Call {
+    std::string what;  // "add", "cancel" or "get"
+    std::string local_name;
+    std::string network_path;
+    std::string password;
+    bool force = false;
+    bool operator==(const Call&) const = default;
+  };
+  std::vector<Call> calls;
+  NetResult result = NetResult::kOk;
+  std::string connected;
+  NetResult AddConnection(std::string_view network_path,
+                          std::string_view password,
+                          std::string_view local_name) override {
+    calls.push_back({"add", std::string(local_name), std::string(network_path),
+                     std::string(password), false});
+    return result;
+  }
+  NetResult CancelConnection(std::string_view local_name, bool force) override {
+    calls.push_back({"cancel", std::string(local_name), "", "", force});
+    return result;
+  }
+  NetResult GetConnection(std::string_view local_name,
+                          std::string* network_path) override {
+    calls.push_back({"get", std::string(local_name), "", "", false});
+    *network_path = connected;
+    return result;
+  }
+};
+
+class FakeKeyboard final : public Keyboard {
+ public:
+  KeyLights lights;
+  KeyLights Lights() override { return lights; }
+};
+
+// Starts nothing: records each start and answers from `fail` and `next_pid`.
+class FakeProgramLoader final : public ProgramLoader {
+ public:
+  struct Started {
+    std::string command_line;
+    ShowCommand show;
+    bool operator==(const Started&) const = default;
+  };
+  std::vector<Started> started;
+  bool fail = false;
+  long next_pid = 4000;
+  StartResult Start(std::string_view command_line, ShowCommand show) override;
+};
+
+// A Machine over the fakes above with a script held in memory.
+struct TestMachine {
+  TestMachine() = default;
+  // Over another file layer than `files`, such as the Linux one over a
+  // scratch directory.
+  explicit TestMachine(FileSystem& other_files) : file_layer(&other_files) {}
+
+  RecordingDialogs dialogs;
+  ManualBreakKey break_key;
+  FixedClock clock;
+  FakeDesktop desktop;
+  MemoryProfiles profiles;
+  FakeSystemInfo system;
+  MemoryFileSystem files;
+  FileSystem* file_layer = &files;
+  FakeKeyboard keyboard;
+  Trace trace;
+  FakeProgramLoader programs;
+  SimClipboard clipboard{trace};
+  SimMouse mouse{trace, desktop};
+  FakeSoundLibrary sound;
+  FakeAppChannel channel;
+  FakeNetworkDrives network;
+  Host host{dialogs,   break_key, clock,       desktop,  desktop, desktop,
+            profiles,  system,    *file_layer, keyboard, trace,   programs,
+            clipboard, mouse,     sound,       channel,  network};
+  MemoryScriptSource script;
+  Machine machine{host, script, Commands()};
+
+  // Loads `text` as the script and runs one job.
+  void Run(std::string_view text);
+  // Runs the handler of command `keyword` (upper case) on the statement the
+  // parser would make of `args`, and releases its texts as the runner does.
+  ResultCode RunCommand(std::string_view keyword, const std::vector<Arg>& args);
+
+  // The string variables ($A is 0) and the string array, to set up a
+  // command and to read what it stored.
+  Arg StringVar(int index);
+  std::string String(int index);
+  std::string Element(int index);
+  // Elements first..last, "" for empty ones.
+  std::vector<std::string> Elements(int first, int last);
+  void SetElement(int index, std::string_view text);
+};
+
+}  // namespace brisquel::testing
+
+#endif  // BRISQUEL_TESTS_SUPPORT_TEST_HOST_H_
