@@ -5,16 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Being reworked on another branch; formatted when that lands.
-skip='^host/x11/x11_keyboard|^tests/x11/x11_typing_test\.cc$|^tests/x11/x11_input_trace_test\.cc$'
-
 failed=0
 while IFS= read -r file; do
   if ! clang-format --dry-run --Werror "$file" >/dev/null 2>&1; then
     echo "check-format: $file is not formatted" >&2
     failed=1
   fi
-done < <(git ls-files '*.cc' '*.h' | grep -vE "$skip")
+done < <(git ls-files '*.cc' '*.h')
 if [[ $failed -ne 0 ]]; then
   exit 1
 fi

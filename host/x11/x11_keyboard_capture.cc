@@ -5,12 +5,12 @@
 
 #include <thread>
 
+#include "base/utf8_codec.h"
 #include "host/input_records.h"
 #include "host/us_keyboard_layout.h"
 #include "host/x11/x11_break_key.h"
 #include "host/x11/x11_key_codes.h"
 #include "host/x11/x11_keyboard.h"
-#include "base/utf8_codec.h"
 
 namespace brisquel {
 namespace {

@@ -11,11 +11,11 @@
 #include <set>
 #include <thread>
 
+#include "base/utf8_codec.h"
 #include "host/input_records.h"
 #include "host/x11/x11_key_codes.h"
 #include "host/x11/x11_keyboard.h"
 #include "host/x11/x11_keyboard_watch.h"
-#include "base/utf8_codec.h"
 
 namespace brisquel {
 namespace {
@@ -33,9 +33,6 @@ constexpr auto kFetchQuiet = std::chrono::milliseconds(10);
 constexpr auto kTypedReadQuiet = std::chrono::milliseconds(100);
 // A client that has not fetched the keymap by then is not waited for again.
 constexpr auto kFetchLimit = std::chrono::seconds(1);
-// Without a view of the clients' requests, only time bounds how far behind
-// the receiving client may be.
-constexpr auto kUnwatchedSettle = std::chrono::milliseconds(100);
 // Where the receiver cannot be watched, a slot typed this recently is not
 // given to another character: a client that lags further behind than this
 // could read the key with the new character.

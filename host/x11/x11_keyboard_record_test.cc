@@ -1,5 +1,4 @@
 #include "host/x11/x11_keyboard_record.h"
-#include "tests/support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,6 +7,8 @@
 
 #include <filesystem>
 #include <vector>
+
+#include "tests/support/scratch_directory.h"
 
 namespace brisquel {
 namespace {

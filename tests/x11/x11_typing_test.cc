@@ -15,12 +15,12 @@
 #include <string>
 #include <thread>
 
+#include "base/utf8_codec.h"
 #include "commands/system/key_commands.h"
 #include "host/x11/x11_connection.h"
 #include "host/x11/x11_desktop.h"
 #include "host/x11/x11_key_codes.h"
 #include "host/x11/x11_keyboard.h"
-#include "base/utf8_codec.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/x11/x11_test_support.h"
 
