@@ -51,11 +51,27 @@ wait_gone() {
   return 1
 }
 
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp &
+# The server picks a free display and writes its number to the pipe;
+# -noreset keeps it from starting over when a short-lived client leaves.
+mkfifo "$scratch/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+  3>"$scratch/displayfd" >"$scratch/xvfb.log" 2>&1 &
 pids+=($!)
-read -r -t 20 number <&"$fd"
+if ! read -r -t 20 number <"$scratch/displayfd"; then
+  echo "Xvfb did not start:" >&2
+  cat "$scratch/xvfb.log" >&2
+  exit 1
+fi
 export DISPLAY=:$number
+deadline=$((SECONDS + 20))
+until xprop -root >/dev/null 2>&1; do
+  if ((SECONDS >= deadline)); then
+    echo "Xvfb on $DISPLAY does not answer:" >&2
+    cat "$scratch/xvfb.log" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
 export HOME=$scratch XDG_CONFIG_HOME=$scratch/config
 export XDG_RUNTIME_DIR=$scratch/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
