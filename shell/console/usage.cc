@@ -54,7 +54,8 @@ Exit status:
   64   the command line is wrong
   75   a run on a display was refused: another copy is open there
   124  a wait went past --wait-limit
-  130  the user broke it off (Ctrl+C, or Ctrl+Break on X11)
+  130  the user broke it off (Ctrl+C, or Ctrl+Break on X11), or it was
+       told to end (SIGTERM, SIGHUP)
 )";
 }
 
