@@ -82,10 +82,14 @@ class X11DesktopTest : public X11Test {
     return Rect{x - left, y - top, x + width + 2 * border + right - 1,
                 y + height + 2 * border + bottom - 1};
   }
+  // Another client's view settles on it too; a window manager may name no
+  // window for a moment while it restacks.
   bool PeerSeesActive(WindowHandle handle) {
     std::string command =
         HasWm() ? "xdotool getactivewindow" : "xdotool getwindowfocus";
-    return std::stoul("0" + Output(command)) == desktop_->XWindow(handle);
+    return WaitUntil([&] {
+      return std::stoul("0" + Output(command)) == desktop_->XWindow(handle);
+    });
   }
   size_t ZIndex(WindowHandle handle) {
     std::vector<WindowHandle> all = desktop_->TopLevelWindows();
