@@ -66,27 +66,14 @@ pid_t GonePid() {
   return child;
 }
 
-class NetFiles : public ::testing::Test {
+class NetFiles : public net_testing::ShareTest {
  protected:
-  void SetUp() override {
-    std::optional<Server> server = net_testing::ServerFromEnvironment();
-    ASSERT_TRUE(server) << "run these tests with tests/net/run-with-samba.sh";
-    server_ = *server;
-    server_.Reset();
-  }
-  void TearDown() override {
-    EXPECT_EQ(server_.Mounts(), std::vector<std::string>{})
-        << "a test left a mount behind";
-    server_.Reset();
-  }
   std::string Script(const std::string& text, const ScriptRun& run) const {
     return Fill(text, {{"UNC", server_.Unc()},
                        {"VETOED", server_.VetoedUnc()},
                        {"PASSWORD", server_.password},
                        {"WORK", run.work().string()}});
   }
-
-  Server server_;
 };
 
 // The share's FUSE directory cannot open a file for writing without

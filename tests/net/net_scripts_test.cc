@@ -36,26 +36,13 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-class NetScripts : public ::testing::Test {
+class NetScripts : public net_testing::ShareTest {
  protected:
-  void SetUp() override {
-    std::optional<Server> server = net_testing::ServerFromEnvironment();
-    ASSERT_TRUE(server) << "run these tests with tests/net/run-with-samba.sh";
-    server_ = *server;
-    server_.Reset();
-  }
-  void TearDown() override {
-    EXPECT_EQ(server_.Mounts(), std::vector<std::string>{})
-        << "a test left a mount behind";
-    server_.Reset();
-  }
   std::string Script(const std::string& text) const {
     return Fill(text, {{"UNC", server_.Unc()},
                        {"PORT", server_.port},
                        {"PASSWORD", server_.password}});
   }
-
-  Server server_;
 };
 
 TEST_F(NetScripts, ADriveLetterCarriesFilesToTheShareAndBack) {

@@ -5,6 +5,7 @@
 #ifndef BRISQUEL_TESTS_NET_NET_TEST_SUPPORT_H_
 #define BRISQUEL_TESTS_NET_NET_TEST_SUPPORT_H_
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -51,6 +52,25 @@ struct Server {
   void Reset() const;
 };
 std::optional<Server> ServerFromEnvironment();
+
+// Each test starts on empty shares with nothing mounted and must leave no
+// mount behind.
+class ShareTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::optional<Server> server = ServerFromEnvironment();
+    ASSERT_TRUE(server) << "run these tests with tests/net/run-with-samba.sh";
+    server_ = *server;
+    server_.Reset();
+  }
+  void TearDown() override {
+    EXPECT_EQ(server_.Mounts(), std::vector<std::string>{})
+        << "a test left a mount behind";
+    server_.Reset();
+  }
+
+  Server server_;
+};
 
 // The files below `directory` (a share's directory on the server): path ->
 // bytes, directories with a "/" after their name and no bytes. Waits up to a
