@@ -121,7 +121,15 @@ TEST_F(X11InputTraceTest, AKeyCaptureIsRecordedWithTheKeyItTook) {
   }
   ASSERT_GE(records.size(), 3u);
   EXPECT_EQ(records.front(), "1: keyboard capture on");
-  EXPECT_EQ(records[1], "1: keyboard captured down vk=0x74 scan=0x3F \"F5\"");
+  // The capture may begin between a press and its release: the hook then
+  // sees that release first, as a hook set while a key is held does.
+  size_t first = 1;
+  if (records[first] == "1: keyboard captured up vk=0x74 scan=0x3F \"F5\"") {
+    ++first;
+  }
+  ASSERT_LT(first, records.size());
+  EXPECT_EQ(records[first],
+            "1: keyboard captured down vk=0x74 scan=0x3F \"F5\"");
   EXPECT_EQ(records.back(), "1: keyboard capture off");
   EXPECT_EQ(ReadFile(done).substr(0, 2), "F5");
 }
