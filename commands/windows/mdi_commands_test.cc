@@ -13,57 +13,71 @@ namespace {
 
 using testing::Num;
 
+// A program manager whose MDI client (behind a toolbar) holds one group.
+constexpr std::string_view kDesktop = R"({"windows": [
+  {"title": "Program Manager", "class": "Progman", "active": true,
+   "children": [{"class": "ToolbarWindow"},
+                {"class": "MDICLIENT",
+                 "mdi_children": [{"title": "Main", "active": true}]}]}
+]})";
+
 class MdiCommandsTest : public ::testing::Test {
  protected:
-  MdiCommandsTest() {
-    frame_ = desktop().AddWindow("Program Manager", "Progman");
-    desktop().AddChild(frame_, "", "ToolbarWindow");
-    client_ = desktop().AddChild(frame_, "", "MdiClient");
-    document_ = desktop().AddChild(client_, "Main", "PMGroup");
-    desktop().Find(client_)->mdi_active = document_;
-    desktop().active = frame_;
-    desktop().on_poll = [this] { desktop().events.push_back("poll"); };
-  }
+  MdiCommandsTest() { host_.TakeRecords(); }
 
   ResultCode Run(std::string_view command) {
     return host_.RunCommand(command, {Num(7)});
   }
-  testing::FakeDesktop& desktop() { return host_.desktop; }
 
-  testing::TestMachine host_;
-  WindowHandle frame_ = 0, client_ = 0, document_ = 0;
+  testing::SimTestMachine host_{kDesktop};
+  // Handles in fixture order: the frame, its toolbar, the client, the group.
+  const WindowHandle frame_ = host_.Window(0);
+  const WindowHandle client_ = frame_ + 2;
+  const WindowHandle document_ = frame_ + 3;
 };
 
 TEST_F(MdiCommandsTest, PostsToTheClientAndLetsItRunOnce) {
   const std::string client = std::to_string(client_);
   const std::string child = std::to_string(document_);
+  // The client reads what was posted at the one poll that follows.
   const std::vector<std::pair<std::string_view, std::string>> cases = {
-      {"MDIMAXIMIZE", "mdi " + client + " 549 " + child},
-      {"MDIRESTORE", "mdi " + client + " 547 " + child},
-      {"MDITILE", "mdi " + client + " 550 0"},
-      {"MDICASCADE", "mdi " + client + " 551 0"},
-      {"MDIALIGN", "mdi " + client + " 552 0"},
+      {"MDIMAXIMIZE", "window mdi " + client + " maximize " + child},
+      {"MDIRESTORE", "window mdi " + client + " restore " + child},
+      {"MDITILE", "window mdi " + client + " tile"},
+      {"MDICASCADE", "window mdi " + client + " cascade"},
+      {"MDIALIGN", "window mdi " + client + " arrange"},
   };
   for (const auto& [command, posted] : cases) {
-    desktop().events.clear();
+    const uint64_t before = host_.clock.Elapsed();
     EXPECT_EQ(Run(command), kSuccess) << command;
-    EXPECT_EQ(desktop().events, (std::vector<std::string>{posted, "poll"}));
+    EXPECT_EQ(host_.TakeRecords("window"), (std::vector<std::string>{posted}))
+        << command;
+    EXPECT_EQ(host_.clock.Elapsed() - before, SimDesktop::kPollMilliseconds)
+        << command;
   }
 }
 
-TEST_F(MdiCommandsTest, AWindowWithoutADirectMdiClientGives532) {
-  WindowHandle plain = desktop().AddWindow("Notepad");
-  // An MDI client further down the tree does not count.
-  WindowHandle panel = desktop().AddChild(plain, "", "Panel");
-  desktop().AddChild(panel, "", "MDICLIENT");
-  for (WindowHandle active : {plain, WindowHandle{0}}) {
-    desktop().active = active;
+TEST(MdiCommandsWithoutAClientTest, Give532AndPostNothing) {
+  const std::vector<std::string_view> fixtures = {
+      // An MDI client further down the tree does not count.
+      R"({"windows": [{"title": "Notepad", "active": true, "children": [
+           {"class": "Panel", "children": [{"class": "MDICLIENT"}]}]}]})",
+      // No window is active.
+      R"({"main_window": {"state": "hidden"}, "windows": [
+           {"title": "Program Manager", "state": "hidden",
+            "children": [{"class": "MDICLIENT"}]}]})",
+  };
+  for (std::string_view fixture : fixtures) {
+    testing::SimTestMachine host(fixture);
+    host.TakeRecords();
     for (std::string_view command :
          {"MDIMAXIMIZE", "MDIRESTORE", "MDITILE", "MDICASCADE", "MDIALIGN"}) {
-      EXPECT_EQ(Run(command), kNotMdi) << command;
+      EXPECT_EQ(host.RunCommand(command, {Num(7)}), kNotMdi) << command;
+      host.desktop.Poll();
     }
+    EXPECT_EQ(host.TakeRecords("window"), std::vector<std::string>{})
+        << fixture;
   }
-  EXPECT_TRUE(desktop().events.empty());
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "tests/support/test_host.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "base/text.h"
 #include "host/dos_wildcard.h"
+#include "host/sim/sim_fixture.h"
 #include "interp/parser.h"
 #include "interp/runner.h"
 
@@ -556,6 +559,74 @@ std::vector<std::string> TestMachine::Elements(int first, int last) {
 }
 
 void TestMachine::SetElement(int index, std::string_view text) {
+  machine.vars.StoreStringResult(var_type::kStringElement,
+                                 static_cast<uint16_t>(index), text);
+}
+
+void SimTestMachine::LoadDesktop(std::string_view json) {
+  SimFixture fixture;
+  std::string error;
+  if (ParseSimFixture(json, &fixture, &error)) {
+    if (fixture.clock) clock.SetStart(*fixture.clock);
+    clock.SetStartTicks(fixture.tick_count);
+    keyboard.lights = fixture.lights;
+    if (desktop.Load(fixture, &error)) return;
+  }
+  // A test's own fixture is wrong: no test of it can mean anything.
+  std::fprintf(stderr, "test desktop fixture: %s\n", error.c_str());
+  std::abort();
+}
+
+std::vector<std::string> SimTestMachine::TakeRecords(std::string_view family) {
+  std::vector<std::string> taken;
+  const std::vector<std::string>& all = trace.records();
+  for (; taken_ < all.size(); ++taken_) {
+    std::string_view record = all[taken_];
+    record.remove_prefix(record.find(": ") + 2);
+    if (!family.empty() && (!record.starts_with(family) ||
+                            record.substr(family.size(), 1) != " ")) {
+      continue;
+    }
+    taken.emplace_back(record);
+  }
+  return taken;
+}
+
+void SimTestMachine::Run(std::string_view text) {
+  script.SetText(text);
+  RunScript(machine);
+}
+
+ResultCode SimTestMachine::RunCommand(std::string_view keyword,
+                                      const std::vector<Arg>& args) {
+  Statement statement = MakeStatement(machine, keyword, args);
+  ResultCode code =
+      machine.commands.Command(statement.command).handler(machine, statement);
+  ReleaseArguments(machine, statement);
+  return code;
+}
+
+Arg SimTestMachine::StringVar(int index) {
+  return Var(machine, var_type::kString, static_cast<uint16_t>(index));
+}
+
+std::string SimTestMachine::String(int index) {
+  return std::string(
+      machine.vars.ReadString(var_type::kString, static_cast<uint16_t>(index)));
+}
+
+std::string SimTestMachine::Element(int index) {
+  return std::string(machine.vars.ReadString(var_type::kStringElement,
+                                             static_cast<uint16_t>(index)));
+}
+
+std::vector<std::string> SimTestMachine::Elements(int first, int last) {
+  std::vector<std::string> texts;
+  for (int i = first; i <= last; ++i) texts.push_back(Element(i));
+  return texts;
+}
+
+void SimTestMachine::SetElement(int index, std::string_view text) {
   machine.vars.StoreStringResult(var_type::kStringElement,
                                  static_cast<uint16_t>(index), text);
 }

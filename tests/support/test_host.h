@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "commands/command_table.h"
+#include "host/desktop_wrapper.h"
 #include "host/host.h"
 #include "host/sim/sim_clipboard.h"
+#include "host/sim/sim_clock.h"
+#include "host/sim/sim_desktop.h"
 #include "host/sim/sim_mouse.h"
 #include "interp/machine.h"
 #include "tests/support/statement_builder.h"
@@ -404,6 +407,79 @@ struct TestMachine {
   // Elements first..last, "" for empty ones.
   std::vector<std::string> Elements(int first, int last);
   void SetElement(int index, std::string_view text);
+};
+
+// What a SimTestMachine's host calls: its built-in desktop, or a wrapper a
+// test has put in front of that desktop to change one of its calls.
+class RoutedDesktop final : public DesktopWrapper {
+ public:
+  explicit RoutedDesktop(SimDesktop& desktop) : DesktopWrapper(desktop) {}
+  void Route(DesktopWrapper& wrapper) { Retarget(wrapper, wrapper, wrapper); }
+};
+
+// A Machine over the built-in desktop and the fakes above, with a script
+// held in memory. The desktop holds only the main window (handle 257, the
+// desktop 256) until LoadDesktop(); the fixture's windows get handles from
+// 258 on in the order FIXTURE.md gives, and Window(i) names the i-th.
+struct SimTestMachine {
+  SimTestMachine() = default;
+  // Over the desktop of LoadDesktop(desktop_fixture).
+  explicit SimTestMachine(std::string_view desktop_fixture) {
+    LoadDesktop(desktop_fixture);
+  }
+  explicit SimTestMachine(FileSystem& other_files) : file_layer(&other_files) {}
+
+  RecordingDialogs dialogs;
+  ManualBreakKey break_key;
+  SimClock clock;
+  Trace trace;
+  SimDesktop desktop{clock, trace};
+  RoutedDesktop routed_desktop{desktop};
+  MemoryProfiles profiles;
+  FakeSystemInfo system;
+  MemoryFileSystem files;
+  FileSystem* file_layer = &files;
+  FakeKeyboard keyboard;
+  FakeProgramLoader programs;
+  SimClipboard clipboard{trace};
+  SimMouse mouse{trace, routed_desktop};
+  FakeSoundLibrary sound;
+  FakeAppChannel channel;
+  FakeNetworkDrives network;
+  Host host{dialogs,        break_key,      clock,    routed_desktop,
+            routed_desktop, routed_desktop, profiles, system,
+            *file_layer,    keyboard,       trace,    programs,
+            clipboard,      mouse,          sound,    channel,
+            network};
+  MemoryScriptSource script;
+  Machine machine{host, script, Commands()};
+
+  // Loads the built-in desktop from a fixture text (FIXTURE.md), with its
+  // clock, tick count and lights; a fixture with an error ends the test
+  // program with the error on standard error.
+  // REQUIRES: called at most once, before the desktop is used.
+  void LoadDesktop(std::string_view json);
+  // Puts `wrapper`, made over `desktop`, in front of the desktop for the
+  // rest of the test; it must outlive the machine's use.
+  void WrapDesktop(DesktopWrapper& wrapper) { routed_desktop.Route(wrapper); }
+  // The handle of the fixture's window `index` while it is open, else 0.
+  WindowHandle Window(size_t index) const {
+    return desktop.FixtureWindow(index);
+  }
+  // The records made since the last call, without their line number
+  // ("window show 258 minimized"); with `family`, only that family's.
+  std::vector<std::string> TakeRecords(std::string_view family = {});
+
+  void Run(std::string_view text);
+  ResultCode RunCommand(std::string_view keyword, const std::vector<Arg>& args);
+  Arg StringVar(int index);
+  std::string String(int index);
+  std::string Element(int index);
+  std::vector<std::string> Elements(int first, int last);
+  void SetElement(int index, std::string_view text);
+
+ private:
+  size_t taken_ = 0;
 };
 
 }  // namespace brisquel::testing
