@@ -47,7 +47,7 @@ TEST(NextArgOffsetTest, SkipsTheRestOfTheWordThenSeparators) {
 
 class ParseVariableRefTest : public ::testing::Test {
  protected:
-  testing::TestMachine t;
+  testing::SimTestMachine t;
 };
 
 TEST_F(ParseVariableRefTest, ReadsScalarsAndElements) {

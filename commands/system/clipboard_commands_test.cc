@@ -26,7 +26,7 @@ class ClipboardCommandsTest : public ::testing::Test {
   Machine& machine() { return t_.machine; }
   std::string Clipboard() { return t_.clipboard.text().value_or("<none>"); }
 
-  testing::TestMachine t_;
+  testing::SimTestMachine t_;
 };
 
 TEST_F(ClipboardCommandsTest, RejectsBadArguments) {

@@ -164,7 +164,7 @@ class CaptureHandlersTest : public ::testing::Test {
     return host_.machine.commands.Command(statement.command)
         .handler(host_.machine, statement);
   }
-  testing::TestMachine host_;
+  testing::SimTestMachine host_;
 };
 
 TEST_F(CaptureHandlersTest, TargetMustBeAStringVariableOrElement) {

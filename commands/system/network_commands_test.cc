@@ -26,7 +26,7 @@ class NetworkCommandsTest : public ::testing::Test {
     host_.network.calls.clear();
     return host_.RunCommand(command, args);
   }
-  testing::TestMachine host_;
+  testing::SimTestMachine host_;
 };
 
 TEST_F(NetworkCommandsTest, NetConnectChecksItsArgumentsBeforeTheNetwork) {

@@ -32,7 +32,7 @@ class TextFilesTest : public ::testing::Test {
     return t_.String(0);
   }
 
-  testing::TestMachine t_;
+  testing::SimTestMachine t_;
 };
 
 struct ErrorCase {
