@@ -10,6 +10,7 @@
 
 #include "host/sim/sim_desktop.h"
 #include "host/sim/sim_fixture.h"
+#include "tests/support/trace_reader.h"
 
 namespace brisquel::sim_testing {
 
@@ -29,15 +30,7 @@ class DesktopHarness : public ::testing::Test {
   }
 
   // The records made since the last call, without their line prefix.
-  std::vector<std::string> TakeRecords() {
-    std::vector<std::string> taken;
-    const std::vector<std::string>& all = trace.records();
-    for (; taken_ < all.size(); ++taken_) {
-      const std::string& record = all[taken_];
-      taken.push_back(record.substr(record.find(": ") + 2));
-    }
-    return taken;
-  }
+  std::vector<std::string> TakeRecords() { return records_.Take(); }
 
   void PollUntil(uint64_t elapsed) {
     while (clock.Elapsed() < elapsed) desktop.Poll();
@@ -48,7 +41,7 @@ class DesktopHarness : public ::testing::Test {
   SimDesktop desktop{clock, trace};
 
  private:
-  size_t taken_ = 0;
+  testing::TraceReader records_{trace};
 };
 
 }  // namespace brisquel::sim_testing

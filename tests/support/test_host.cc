@@ -577,21 +577,6 @@ void SimTestMachine::LoadDesktop(std::string_view json) {
   std::abort();
 }
 
-std::vector<std::string> SimTestMachine::TakeRecords(std::string_view family) {
-  std::vector<std::string> taken;
-  const std::vector<std::string>& all = trace.records();
-  for (; taken_ < all.size(); ++taken_) {
-    std::string_view record = all[taken_];
-    record.remove_prefix(record.find(": ") + 2);
-    if (!family.empty() && (!record.starts_with(family) ||
-                            record.substr(family.size(), 1) != " ")) {
-      continue;
-    }
-    taken.emplace_back(record);
-  }
-  return taken;
-}
-
 void SimTestMachine::Run(std::string_view text) {
   script.SetText(text);
   RunScript(machine);

@@ -22,6 +22,7 @@
 #include "host/sim/sim_mouse.h"
 #include "interp/machine.h"
 #include "tests/support/statement_builder.h"
+#include "tests/support/trace_reader.h"
 
 namespace brisquel::testing {
 
@@ -468,7 +469,9 @@ struct SimTestMachine {
   }
   // The records made since the last call, without their line number
   // ("window show 258 minimized"); with `family`, only that family's.
-  std::vector<std::string> TakeRecords(std::string_view family = {});
+  std::vector<std::string> TakeRecords(std::string_view family = {}) {
+    return records_.Take(family);
+  }
 
   void Run(std::string_view text);
   ResultCode RunCommand(std::string_view keyword, const std::vector<Arg>& args);
@@ -479,7 +482,7 @@ struct SimTestMachine {
   void SetElement(int index, std::string_view text);
 
  private:
-  size_t taken_ = 0;
+  TraceReader records_{trace};
 };
 
 }  // namespace brisquel::testing
