@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "host/desktop_wrapper.h"
 #include "tests/support/statement_builder.h"
 #include "tests/support/test_host.h"
 
@@ -31,7 +33,7 @@ class DialogCommandTest : public ::testing::Test {
   Machine& machine() { return host_.machine; }
   void Answer(std::string text) { host_.dialogs.texts.push_back(text); }
 
-  testing::TestMachine host_;
+  testing::SimTestMachine host_;
 };
 
 struct ErrorCase {
@@ -223,31 +225,42 @@ TEST_F(ArrayBoxTest, CancelLeavesTheArrayAndZeroesTheCount) {
   EXPECT_EQ(machine().itemCounter, 0);
 }
 
+// Owners a fixture cannot give: the main window as an owner, or a circle.
+class OwnersGiven final : public DesktopWrapper {
+ public:
+  using DesktopWrapper::DesktopWrapper;
+  std::map<WindowHandle, WindowHandle> owners;
+  WindowHandle Owner(WindowHandle window) override {
+    auto given = owners.find(window);
+    return given != owners.end() ? given->second
+                                 : DesktopWrapper::Owner(window);
+  }
+};
+
+// A top-level list without the main window in it.
+class MainWindowUnlisted final : public DesktopWrapper {
+ public:
+  using DesktopWrapper::DesktopWrapper;
+  std::vector<WindowHandle> TopLevelWindows() override {
+    std::vector<WindowHandle> windows = DesktopWrapper::TopLevelWindows();
+    std::erase(windows, MainWindow());
+    return windows;
+  }
+};
+
+// Each test loads its own desktop: the arrangement of windows is the case.
 class TitleFillTest : public DialogCommandTest {
  protected:
-  testing::FakeDesktop& desktop() { return host_.desktop; }
-  // Replaces the desktop's windows; the main window is handle 1.
-  void SetWindows(const std::vector<testing::FakeWindow>& windows) {
-    desktop().windows = windows;
-  }
-  static testing::FakeWindow Window(WindowHandle handle, std::string title,
-                                    WindowHandle owner = 0) {
-    testing::FakeWindow window;
-    window.handle = handle;
-    window.title = std::move(title);
-    window.owner = owner;
-    return window;
-  }
+  void Load(std::string_view fixture) { host_.LoadDesktop(fixture); }
   std::vector<std::string> Listed() {
     return host_.Elements(0, machine().itemCounter - 1);
   }
 };
 
 TEST_F(TitleFillTest, ListsTitledWindowsTopmostFirstWithoutTheMainWindow) {
-  testing::FakeWindow hidden = Window(4, "Hidden tool");
-  hidden.visible = false;
-  SetWindows({Window(2, "Notepad - README.TXT"), Window(1, "Brisquel"),
-              Window(3, ""), hidden, Window(5, "Clock")});
+  Load(R"({"main_window": {"position": 1}, "windows": [
+    {"title": "Notepad - README.TXT"}, {"title": ""},
+    {"title": "Hidden tool", "state": "hidden"}, {"title": "Clock"}]})");
   host_.SetElement(3, "kept");
   EXPECT_EQ(Run(kTitleFill, {Num(0)}), kSuccess);
   EXPECT_EQ(host_.Elements(0, 3),
@@ -257,8 +270,10 @@ TEST_F(TitleFillTest, ListsTitledWindowsTopmostFirstWithoutTheMainWindow) {
 }
 
 TEST_F(TitleFillTest, SwapsAReversedRangeAndStopsAtItsEnd) {
-  for (int i = 0; i < 8; ++i)
-    desktop().AddWindow("Window " + std::to_string(i));
+  Load(R"({"windows": [
+    {"title": "Window 7"}, {"title": "Window 6"}, {"title": "Window 5"},
+    {"title": "Window 4"}, {"title": "Window 3"}, {"title": "Window 2"},
+    {"title": "Window 1"}, {"title": "Window 0"}]})");
   EXPECT_EQ(Run(kTitleFill, {Num(10), Num(5)}), kSuccess);
   EXPECT_EQ(host_.Elements(4, 11),
             (std::vector<std::string>{"", "Window 7", "Window 6", "Window 5",
@@ -267,36 +282,50 @@ TEST_F(TitleFillTest, SwapsAReversedRangeAndStopsAtItsEnd) {
 }
 
 TEST_F(TitleFillTest, WorksWhenTheMainWindowIsNotListed) {
-  SetWindows({Window(7, "Only")});
+  Load(R"({"windows": [{"title": "Only"}]})");
+  MainWindowUnlisted unlisted(host_.desktop);
+  host_.WrapDesktop(unlisted);
   EXPECT_EQ(Run(kTitleFill, {Num(-1)}), kSuccess);  // element 999
   EXPECT_EQ(host_.Element(999), "Only");
   EXPECT_EQ(machine().itemCounter, 1);
 }
 
 TEST_F(TitleFillTest, OwnedWindowsStandForTheirTopOwner) {
-  SetWindows({
-      Window(10, "Find", 11),    // owned by Dialog, owned by Writer
-      Window(12, "Skipped"),     // between Find and Writer: passed over
-      Window(11, "Dialog", 13),  // passed over as well
-      Window(13, "Writer"),
-      Window(14, "Progress", 1),  // ours: left out, and the walk goes on
-      Window(1, "Brisquel"),      // below the main window
-      Window(15, "Below"), Window(17, "Paint"),
-      Window(16, "Palette", 17),  // its owner is above: not listed again
-  });
+  // Z order: Find, Skipped, Dialog, Writer, Progress, the main window,
+  // Below, Paint, Palette.
+  Load(R"({"main_window": {"position": 5}, "windows": [
+    {"title": "Find", "owner": "Dialog"},
+    {"title": "Skipped"},
+    {"title": "Dialog", "owner": "Writer"},
+    {"title": "Writer"},
+    {"title": "Progress"},
+    {"title": "Below"},
+    {"title": "Paint"},
+    {"title": "Palette", "owner": "Paint"}]})");
+  // Find and Dialog stand for Writer, passing over Skipped and Dialog;
+  // Progress is ours: left out, and the walk goes on; Palette's owner is
+  // above it: not listed again.
+  OwnersGiven owners(host_.desktop);
+  owners.owners[host_.Window(4)] = host_.desktop.MainWindow();
+  host_.WrapDesktop(owners);
   EXPECT_EQ(Run(kTitleFill, {Num(0), Num(20)}), kSuccess);
   EXPECT_EQ(Listed(), (std::vector<std::string>{"Writer", "Below", "Paint"}));
 }
 
 TEST_F(TitleFillTest, OwnerCycleEnds) {
-  SetWindows({Window(2, "A", 3), Window(3, "B", 2), Window(4, "C")});
+  Load(R"({"windows": [{"title": "A"}, {"title": "B"}, {"title": "C"}]})");
+  OwnersGiven owners(host_.desktop);
+  owners.owners = {{host_.Window(0), host_.Window(1)},
+                   {host_.Window(1), host_.Window(0)}};
+  host_.WrapDesktop(owners);
   EXPECT_EQ(Run(kTitleFill, {Num(0)}), kSuccess);
   EXPECT_EQ(Listed().back(), "C");
 }
 
 TEST_F(TitleFillTest, LongTitlesAreCutWithoutBreakingACharacter) {
   // 255 bytes ending in a three-byte character.
-  desktop().AddWindow(std::string(252, 't') + "\xE2\x82\xAC");
+  Load(R"({"windows": [{"title": ")" + std::string(252, 't') +
+       "\xE2\x82\xAC\"}]}");
   EXPECT_EQ(Run(kTitleFill, {Num(0), Num(0)}), kSuccess);
   EXPECT_EQ(host_.Element(0), std::string(252, 't'));
 }

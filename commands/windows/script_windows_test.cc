@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/desktop_wrapper.h"
 #include "tests/support/statement_builder.h"
 #include "tests/support/test_bitmaps.h"
 #include "tests/support/test_host.h"
@@ -21,14 +22,43 @@ using testing::Put32;
 using testing::Str;
 using testing::Var;
 using testing::Word;
+using Records = std::vector<std::string>;
+
+// Notepad on top, the active Clock below it (so that the active window is
+// neither the topmost nor the main window), then the main window.
+constexpr std::string_view kDesktop = R"({"windows": [
+  {"title": "Notepad - README.TXT"},
+  {"title": "Clock", "active": true}
+]})";
+
+// A desktop on which script windows cannot be made (out of handles).
+class CreateRefused final : public DesktopWrapper {
+ public:
+  using DesktopWrapper::DesktopWrapper;
+  WindowHandle CreateScriptWindow(const Rect&, WindowHandle) override {
+    return 0;
+  }
+};
+
+// Text drawing fails, as when the window goes between the handler's check
+// and the drawing.
+class TextRefused final : public DesktopWrapper {
+ public:
+  using DesktopWrapper::DesktopWrapper;
+  bool DrawText(WindowHandle, int, int, std::string_view) override {
+    return false;
+  }
+};
 
 class ScriptWindowTest : public ::testing::Test {
  protected:
+  ScriptWindowTest() { host_.TakeRecords(); }
+
   ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
     return host_.RunCommand(command, args);
   }
   Machine& machine() { return host_.machine; }
-  testing::FakeDesktop& desktop() { return host_.desktop; }
+  Desktop& desktop() { return host_.desktop; }
   Arg HandleVar(uint16_t index) {
     return Var(machine(), var_type::kHandle, index);
   }
@@ -37,12 +67,15 @@ class ScriptWindowTest : public ::testing::Test {
   }
   // A script window made on the desktop directly, not by the command.
   WindowHandle MakeWindow() {
-    WindowHandle window = desktop().CreateScriptWindow({0, 0, 99, 99}, 0);
-    desktop().events.clear();
+    WindowHandle window = host_.desktop.CreateScriptWindow({0, 0, 99, 99}, 0);
+    host_.TakeRecords();
     return window;
   }
+  std::string Id(WindowHandle window) { return std::to_string(window); }
 
-  testing::TestMachine host_;
+  testing::SimTestMachine host_{kDesktop};
+  const WindowHandle notepad_ = host_.Window(0);
+  const WindowHandle clock_ = host_.Window(1);
 };
 
 struct ErrorCase {
@@ -52,19 +85,23 @@ struct ErrorCase {
 };
 
 TEST_F(ScriptWindowTest, CreateWindowShowsAnOwnedWindowAndStoresItsHandle) {
-  WindowHandle owner = desktop().AddWindow("Notepad");
-  desktop().active = owner;
   ASSERT_EQ(Run("CREATEWINDOW",
                 {HandleVar(2), Num(100), Num(100), Num(200), Num(150)}),
             kSuccess);
   WindowHandle window = HandleIn(var_type::kHandle, 2);
-  const testing::FakeWindow* created = desktop().Find(window);
-  ASSERT_NE(created, nullptr);
-  EXPECT_EQ(created->title, "UserWindow");
-  EXPECT_EQ(created->class_name, "VantrelBClass");
-  EXPECT_EQ(created->rect, (Rect{100, 100, 299, 249}));
-  EXPECT_EQ(created->owner, owner);
-  EXPECT_TRUE(created->visible);
+  ASSERT_TRUE(desktop().IsWindow(window));
+  EXPECT_EQ(desktop().WindowText(window), "UserWindow");
+  EXPECT_EQ(desktop().ClassName(window), "VantrelBClass");
+  Rect rect;
+  ASSERT_TRUE(desktop().GetWindowRect(window, &rect));
+  EXPECT_EQ(rect, (Rect{100, 100, 299, 249}));
+  EXPECT_EQ(desktop().Owner(window), clock_);
+  EXPECT_TRUE(desktop().IsVisible(window));
+  EXPECT_EQ(host_.TakeRecords("window"),
+            (Records{"window create " + Id(window) +
+                         " [100,100,299,249] owner=" + Id(clock_),
+                     "window show " + Id(window) + " normal",
+                     "window activate " + Id(window) + " \"UserWindow\""}));
 
   Arg element = Var(machine(), var_type::kHandleElement, 999);
   ASSERT_EQ(Run("CREATEWINDOW", {element, Num(0), Num(0), Num(1), Num(1)}),
@@ -98,10 +135,11 @@ TEST_F(ScriptWindowTest, CreateWindowRefusesBadArgumentsAndKeepsTheVariable) {
   for (const ErrorCase& c : cases) {
     EXPECT_EQ(Run("CREATEWINDOW", c.args), c.code) << c.name;
   }
-  desktop().refuse_create = true;
+  CreateRefused refused(host_.desktop);
+  host_.WrapDesktop(refused);
   EXPECT_EQ(Run("CREATEWINDOW", {var, Num(1), Num(2), Num(3), Num(4)}),
             kCreateWindowFailed);
-  EXPECT_TRUE(desktop().events.empty());
+  EXPECT_EQ(host_.TakeRecords("window"), Records{});
   EXPECT_EQ(HandleIn(var_type::kHandle, 0), 77);
 }
 
@@ -113,16 +151,19 @@ TEST_F(ScriptWindowTest, DestroyWindowClosesOnlyWhatIsThereAndMayGo) {
 
   // The program's main window is a window, but stays (the desktop too:
   // tests/scripts/programs/destroy_kept.bsq).
-  EXPECT_EQ(Run("DESTROYWINDOW", {Handle(1)}), kSuccess);
-  EXPECT_TRUE(desktop().IsWindow(1));
+  const WindowHandle main_window = desktop().MainWindow();
+  EXPECT_EQ(Run("DESTROYWINDOW", {Handle(main_window)}), kSuccess);
+  EXPECT_TRUE(desktop().IsWindow(main_window));
   EXPECT_EQ(Run("DESTROYWINDOW", {}), kMissingParameter);
   EXPECT_EQ(Run("DESTROYWINDOW", {Num(window)}), kInvalidParameter);
+  EXPECT_EQ(host_.TakeRecords("window"),
+            (Records{"window destroy " + Id(window)}));
 }
 
 TEST_F(ScriptWindowTest, EveryCommandOnAGoneWindowGives105) {
   WindowHandle gone = MakeWindow();
-  desktop().DestroyWindow(gone);
-  desktop().events.clear();
+  host_.desktop.DestroyWindow(gone);
+  host_.TakeRecords();
   host_.files.files["PIC.BMP"] = MakeBmp({});
   Arg text_var = host_.StringVar(1);
   struct Case {
@@ -142,7 +183,7 @@ TEST_F(ScriptWindowTest, EveryCommandOnAGoneWindowGives105) {
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.command, c.args), kNoWindowWithHandle) << c.name;
   }
-  EXPECT_TRUE(desktop().events.empty());
+  EXPECT_EQ(host_.TakeRecords("window"), Records{});
 }
 
 TEST_F(ScriptWindowTest, WriteTextDrawsAtClientCoordinates) {
@@ -151,13 +192,14 @@ TEST_F(ScriptWindowTest, WriteTextDrawsAtClientCoordinates) {
             kSuccess);
   EXPECT_EQ(Run("WRITETEXT", {Handle(window), Str(""), Num(0), Num(0)}),
             kSuccess);
-  EXPECT_EQ(desktop().events,
-            (std::vector<std::string>{
-                "text " + std::to_string(window) + " 5 -3 Hello",
-                "text " + std::to_string(window) + " 0 0 ",
+  EXPECT_EQ(host_.TakeRecords("window"),
+            (Records{
+                "window text " + Id(window) + " 5,-3 \"Hello\"",
+                "window text " + Id(window) + " 0,0 \"\"",
             }));
 
-  desktop().drawable = false;
+  TextRefused refused(host_.desktop);
+  host_.WrapDesktop(refused);
   EXPECT_EQ(Run("WRITETEXT", {Handle(window), Str("x"), Num(0), Num(0)}),
             kNoWindowWithHandle);
 }
@@ -181,26 +223,25 @@ TEST_F(ScriptWindowTest, WriteTextRefusesBadArguments) {
   for (const ErrorCase& c : cases) {
     EXPECT_EQ(Run("WRITETEXT", c.args), c.code) << c.name;
   }
-  EXPECT_TRUE(desktop().events.empty());
+  EXPECT_EQ(host_.TakeRecords("window"), Records{});
 }
 
 TEST_F(ScriptWindowTest, PaintWindowTakesTheColourWordsInAnyCase) {
   WindowHandle window = MakeWindow();
-  const std::string prefix = "fill " + std::to_string(window) + " ";
+  const std::string prefix = "window paint " + Id(window) + " ";
   struct Case {
     const char* word;
     const char* rgb;
   };
   const std::vector<Case> cases = {
-      {"GREY", "128 128 128"}, {"gray", "128 128 128"}, {"Orange", "255 128 0"},
-      {"purple", "255 0 255"}, {"BLACK", "0 0 0"},
+      {"GREY", "rgb(128,128,128)"}, {"gray", "rgb(128,128,128)"},
+      {"Orange", "rgb(255,128,0)"}, {"purple", "rgb(255,0,255)"},
+      {"BLACK", "rgb(0,0,0)"},
   };
   for (const Case& c : cases) {
-    desktop().events.clear();
     ASSERT_EQ(Run("PAINTWINDOW", {Handle(window), Word(c.word)}), kSuccess)
         << c.word;
-    EXPECT_EQ(desktop().events, (std::vector<std::string>{prefix + c.rgb}))
-        << c.word;
+    EXPECT_EQ(host_.TakeRecords("window"), (Records{prefix + c.rgb})) << c.word;
   }
 }
 
@@ -222,23 +263,19 @@ TEST_F(ScriptWindowTest, PaintWindowRefusesWhatIsNoColourWord) {
   for (const ErrorCase& c : cases) {
     EXPECT_EQ(Run("PAINTWINDOW", c.args), c.code) << c.name;
   }
-  EXPECT_TRUE(desktop().events.empty());
+  EXPECT_EQ(host_.TakeRecords("window"), Records{});
 }
 
 TEST_F(ScriptWindowTest, GetHandleFindsByTitleOrTakesTheActiveWindow) {
-  WindowHandle notepad = desktop().AddWindow("Notepad - README.TXT");
-  WindowHandle clock = desktop().AddWindow("Clock");
-  desktop().active = clock;
   EXPECT_EQ(Run("GETHANDLE", {HandleVar(0)}), kSuccess);
-  EXPECT_EQ(HandleIn(var_type::kHandle, 0), clock);
+  EXPECT_EQ(HandleIn(var_type::kHandle, 0), clock_);
   EXPECT_EQ(Run("GETHANDLE",
                 {Var(machine(), var_type::kHandleElement, 4), Str("notepad")}),
             kSuccess);
-  EXPECT_EQ(HandleIn(var_type::kHandleElement, 4), notepad);
+  EXPECT_EQ(HandleIn(var_type::kHandleElement, 4), notepad_);
 }
 
 TEST_F(ScriptWindowTest, GetHandleFailuresLeaveTheVariableAlone) {
-  desktop().AddWindow("Notepad");
   machine().vars.WriteHandle(var_type::kHandle, 0, 77);
   Arg var = HandleVar(0);
   const std::vector<ErrorCase> cases = {
@@ -259,21 +296,20 @@ TEST_F(ScriptWindowTest, GetHandleFailuresLeaveTheVariableAlone) {
 }
 
 TEST_F(ScriptWindowTest, GetTextStoresTheTitleCutWithoutBreakingACharacter) {
-  WindowHandle window = desktop().AddWindow("Notepad");
-  ASSERT_EQ(Run("GETTEXT", {Handle(window), host_.StringVar(1)}), kSuccess);
-  EXPECT_EQ(host_.String(1), "Notepad");
+  ASSERT_EQ(Run("GETTEXT", {Handle(notepad_), host_.StringVar(1)}), kSuccess);
+  EXPECT_EQ(host_.String(1), "Notepad - README.TXT");
 
   // 253 bytes, then a two-byte character that would end at byte 255.
-  std::string long_title = std::string(253, 'a') + "\xC3\xA9";
-  desktop().Find(window)->title = long_title;
-  ASSERT_EQ(Run("GETTEXT",
-                {Handle(window), Var(machine(), var_type::kStringElement, 9)}),
+  testing::SimTestMachine host(R"({"windows": [{"title": ")" +
+                               std::string(253, 'a') + "\xC3\xA9\"}]}");
+  ASSERT_EQ(host.RunCommand("GETTEXT",
+                            {Handle(host.Window(0)),
+                             Var(host.machine, var_type::kStringElement, 9)}),
             kSuccess);
-  EXPECT_EQ(host_.Element(9), std::string(253, 'a'));
+  EXPECT_EQ(host.Element(9), std::string(253, 'a'));
 }
 
 TEST_F(ScriptWindowTest, GetTextAndGetDesktopRefuseBadArguments) {
-  WindowHandle window = desktop().AddWindow("Notepad");
   struct Case {
     const char* name;
     std::string_view command;
@@ -283,15 +319,15 @@ TEST_F(ScriptWindowTest, GetTextAndGetDesktopRefuseBadArguments) {
   const std::vector<Case> cases = {
       {"GETTEXT without a variable",
        "GETTEXT",
-       {Handle(window)},
+       {Handle(notepad_)},
        kMissingParameter},
       {"GETTEXT into a quoted text",
        "GETTEXT",
-       {Handle(window), Str("x")},
+       {Handle(notepad_), Str("x")},
        kInvalidParameter},
       {"GETTEXT into a handle variable",
        "GETTEXT",
-       {Handle(window), HandleVar(0)},
+       {Handle(notepad_), HandleVar(0)},
        kInvalidParameter},
       {"GETTEXT of a title",
        "GETTEXT",
@@ -313,19 +349,46 @@ TEST_F(ScriptWindowTest, GetTextAndGetDesktopRefuseBadArguments) {
   EXPECT_EQ(HandleIn(var_type::kHandle, 3), desktop().DesktopWindow());
 }
 
+// Keeps the bytes of each bitmap drawn, which the desktop's record reduces
+// to the picture's size.
+class BitmapsKept final : public DesktopWrapper {
+ public:
+  using DesktopWrapper::DesktopWrapper;
+  Records drawn;
+  bool DrawBitmap(WindowHandle window, int x, int y,
+                  std::string_view bmp_file) override {
+    if (!DesktopWrapper::DrawBitmap(window, x, y, bmp_file)) return false;
+    drawn.emplace_back(bmp_file);
+    return true;
+  }
+};
+
+// A bitmap that passes the header checks but that the desktop cannot decode.
+class BitmapUndecodable final : public DesktopWrapper {
+ public:
+  using DesktopWrapper::DesktopWrapper;
+  bool DrawBitmap(WindowHandle, int, int, std::string_view) override {
+    return false;
+  }
+};
+
 class DisplayBitmapTest : public ScriptWindowTest {
  protected:
+  DisplayBitmapTest() { host_.WrapDesktop(kept_); }
+
   ResultCode Display(std::string name) {
     return Run("DISPLAYBITMAP",
                {Handle(window_), Str(std::move(name)), Num(5), Num(6)});
   }
-  std::string Drawn(const std::string& bytes) {
-    return "bitmap " + std::to_string(window_) + " 5 6 " + bytes;
+  // The record of a bitmap drawn at 5,6 ("2x2" for MakeBmp's default).
+  std::string Drawn(std::string_view size) {
+    return "window bitmap " + Id(window_) + " 5,6 " + std::string(size);
   }
   void AddFile(std::string name, std::string bytes) {
     host_.files.files[std::move(name)] = std::move(bytes);
   }
 
+  BitmapsKept kept_{host_.desktop};
   WindowHandle window_ = MakeWindow();
 };
 
@@ -335,8 +398,8 @@ TEST_F(DisplayBitmapTest, HandsTheDesktopTheFileUpToItsStatedSize) {
   AddFile("LONG.BMP", bitmap + "not part of the bitmap");
   ASSERT_EQ(Display("C:\\PICS\\A.BMP"), kSuccess);
   ASSERT_EQ(Display("LONG.BMP"), kSuccess);
-  EXPECT_EQ(desktop().events,
-            (std::vector<std::string>{Drawn(bitmap), Drawn(bitmap)}));
+  EXPECT_EQ(host_.TakeRecords("window"), (Records{Drawn("3x2"), Drawn("3x2")}));
+  EXPECT_EQ(kept_.drawn, (Records{bitmap, bitmap}));
 }
 
 TEST_F(DisplayBitmapTest, FailsOnFilesThatHoldNoUsableBitmap) {
@@ -368,7 +431,8 @@ TEST_F(DisplayBitmapTest, FailsOnFilesThatHoldNoUsableBitmap) {
   for (const Case& c : cases) {
     EXPECT_EQ(Display(c.name), c.code) << c.name;
   }
-  EXPECT_EQ(desktop().events, (std::vector<std::string>{Drawn(claims_more)}));
+  EXPECT_EQ(host_.TakeRecords("window"), (Records{Drawn("2x2")}));
+  EXPECT_EQ(kept_.drawn, (Records{claims_more}));
 }
 
 TEST_F(DisplayBitmapTest, AFileOverTheLimitIsNotTakenIntoMemory) {
@@ -378,7 +442,8 @@ TEST_F(DisplayBitmapTest, AFileOverTheLimitIsNotTakenIntoMemory) {
 
 TEST_F(DisplayBitmapTest, ABitmapTheDesktopCannotDecodeGives529) {
   AddFile("A.BMP", MakeBmp({}));
-  desktop().drawable = false;
+  BitmapUndecodable undecodable(host_.desktop);
+  host_.WrapDesktop(undecodable);
   EXPECT_EQ(Display("A.BMP"), kInvalidBitmap);
 }
 
@@ -401,7 +466,7 @@ TEST_F(DisplayBitmapTest, RefusesBadArguments) {
   for (const ErrorCase& c : cases) {
     EXPECT_EQ(Run("DISPLAYBITMAP", c.args), c.code) << c.name;
   }
-  EXPECT_TRUE(desktop().events.empty());
+  EXPECT_EQ(host_.TakeRecords("window"), Records{});
 }
 
 }  // namespace
