@@ -25,7 +25,7 @@ class EvalStringTest : public ::testing::Test {
   void SetString(uint16_t type, uint16_t index, std::string_view text) {
     ASSERT_EQ(t.machine.vars.StoreStringResult(type, index, text), kSuccess);
   }
-  testing::TestMachine t;
+  testing::SimTestMachine t;
 };
 
 struct Case {
@@ -90,7 +90,7 @@ TEST_F(EvalStringTest, JoinsGroupFromTheRight) {
       {"\"x\" & LEFT \"abc\" 2 & \"y\"", kEndOfLine, "xaby"},
       {"DATE & \" \" & TIME", kEndOfLine, "01/05/94 9:05:07 AM"},
   };
-  t.clock.now = LocalTime{1994, 1, 5, 3, 9, 5, 7};
+  t.clock.SetStart(LocalTime{1994, 1, 5, 3, 9, 5, 7});
   for (const Case& c : cases) {
     const Evaluated e = Eval(c.line);
     EXPECT_EQ(e.result, c.result) << c.line;
@@ -191,9 +191,7 @@ TEST_F(EvalStringTest, TimeOnTheTwelveHourClock) {
       {13, 7, 9, "1:07:09 PM"},    {23, 0, 10, "11:00:10 PM"},
   };
   for (const TimeCase& c : cases) {
-    t.clock.now.hour = c.hour;
-    t.clock.now.minute = c.minute;
-    t.clock.now.second = c.second;
+    t.clock.SetStart(LocalTime{1994, 1, 5, 0, c.hour, c.minute, c.second});
     EXPECT_EQ(Eval("TIME").text, c.text);
   }
   // A word that begins with TIME is read as TIME.
@@ -212,19 +210,17 @@ TEST_F(EvalStringTest, DateAsMonthDayYear) {
       {2000, 7, 4, "07/04/00"},
   };
   for (const DateCase& c : cases) {
-    t.clock.now.year = c.year;
-    t.clock.now.month = c.month;
-    t.clock.now.day = c.day;
+    t.clock.SetStart(LocalTime{c.year, c.month, c.day, 0, 0, 0, 0});
     EXPECT_EQ(Eval("DATE").text, c.text);
   }
 }
 
 TEST_F(EvalStringTest, SystemTexts) {
-  const WindowHandle editor = t.desktop.AddWindow("Editor - a.txt");
-  t.desktop.active = editor;
-  t.desktop.focus = t.desktop.AddWindow("OK");
+  // An editor whose OK button has the focus; Caps Lock and Scroll Lock on.
+  t.LoadDesktop(R"({"lights": {"caps": true, "num": false, "scroll": true},
+    "windows": [{"title": "Editor - a.txt", "active": true,
+                 "children": [{"text": "OK", "focus": true}]}]})");
   t.machine.commandLine = "test.bsq one two";
-  t.keyboard.lights = KeyLights{true, false, true};
   const Case cases[] = {
       {"ACTIVEWINDOW", kEndOfLine, "Editor - a.txt"},
       {"ACTIVECHILD", kEndOfLine, "OK"},
@@ -247,12 +243,26 @@ TEST_F(EvalStringTest, SystemTexts) {
   EXPECT_EQ(Eval("TEMPFILENAME").result, kParameterError);
   EXPECT_EQ(Eval("CLIPBOARD").result, kParameterError);
 
-  t.desktop.Find(editor)->title = std::string(300, 't');
-  EXPECT_EQ(Eval("ACTIVEWINDOW").text, std::string(254, 't'));
-  t.desktop.active = 0;
-  t.desktop.focus = 0;
-  EXPECT_EQ(Eval("ACTIVEWINDOW").text, "");
-  EXPECT_EQ(Eval("ACTIVECHILD").text, "");
+  // A title too long for a text is cut; with no window active (nothing is
+  // shown) both texts are empty.
+  struct WindowCase {
+    std::string fixture;
+    std::string active, child;
+  };
+  const WindowCase window_cases[] = {
+      {R"({"windows": [{"title": ")" + std::string(300, 't') +
+           R"(", "active": true}]})",
+       std::string(254, 't'), std::string(254, 't')},
+      {R"({"main_window": {"state": "hidden"}})", "", ""},
+  };
+  for (const WindowCase& c : window_cases) {
+    testing::SimTestMachine m(c.fixture);
+    std::string active, child;
+    EvalString(m.machine, "ACTIVEWINDOW", 0, &active);
+    EvalString(m.machine, "ACTIVECHILD", 0, &child);
+    EXPECT_EQ(active, c.active) << c.fixture;
+    EXPECT_EQ(child, c.child) << c.fixture;
+  }
 }
 
 TEST_F(EvalStringTest, ProcessorAndModeFromTheSystemFlags) {

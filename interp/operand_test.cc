@@ -24,7 +24,7 @@ class ReadOperandTest : public ::testing::Test {
     o.result = ReadOperand(t.machine, line, pos, &o.value, &o.width);
     return o;
   }
-  testing::TestMachine t;
+  testing::SimTestMachine t;
 };
 
 TEST_F(ReadOperandTest, SignsLiteralsAndWidths) {
@@ -79,10 +79,9 @@ TEST_F(ReadOperandTest, NumericVariablesOnly) {
 }
 
 TEST_F(ReadOperandTest, KeywordsReadTheHost) {
-  const WindowHandle notepad = t.desktop.AddWindow("Notepad - a.txt");
-  t.desktop.Find(notepad)->rect = Rect{10, 20, 110, 70};
-  t.desktop.active = notepad;
-  t.clock.now = LocalTime{1994, 1, 5, 3, 13, 7, 9};
+  // One other program's window, active, on a Wednesday afternoon.
+  t.LoadDesktop(R"({"clock": "1994-01-05T13:07:09", "windows": [
+    {"title": "Notepad - a.txt", "rect": [10, 20, 110, 70], "active": true}]})");
   t.machine.fileCounter = 3;
   t.machine.itemCounter = 40000;
   t.machine.trap.errorCode = 101;
@@ -114,29 +113,31 @@ TEST_F(ReadOperandTest, KeywordsReadTheHost) {
 }
 
 TEST_F(ReadOperandTest, WindowShowStates) {
-  const WindowHandle w = t.desktop.AddWindow("Calc");
-  t.desktop.active = w;
+  // A window in each show state; each in turn is made the active one.
+  t.LoadDesktop(R"({"windows": [{"title": "Calc"},
+    {"title": "Calc", "state": "minimized"},
+    {"title": "Calc", "state": "maximized"}]})");
   struct Case {
-    bool iconic;
-    bool zoomed;
+    size_t window;
     int32_t is_min, is_win, is_max;
   };
   const Case cases[] = {
-      {false, false, 0, 1, 0},
-      {true, false, 1, 0, 0},
-      {false, true, 0, 0, 1},
+      {0, 0, 1, 0},
+      {1, 1, 0, 0},
+      {2, 0, 0, 1},
   };
   for (const Case& c : cases) {
-    t.desktop.Find(w)->iconic = c.iconic;
-    t.desktop.Find(w)->zoomed = c.zoomed;
-    EXPECT_EQ(Read("ISMIN").value, c.is_min);
-    EXPECT_EQ(Read("ISWIN").value, c.is_win);
-    EXPECT_EQ(Read("ISMAX").value, c.is_max);
+    ASSERT_TRUE(t.desktop.SetActiveWindow(t.Window(c.window)));
+    EXPECT_EQ(Read("ISMIN").value, c.is_min) << c.window;
+    EXPECT_EQ(Read("ISWIN").value, c.is_win) << c.window;
+    EXPECT_EQ(Read("ISMAX").value, c.is_max) << c.window;
   }
 }
 
 TEST_F(ReadOperandTest, WindowKeywordsReadZeroWithoutAnActiveWindow) {
-  t.desktop.active = 0;
+  // Nothing is shown, so no window is active.
+  t.LoadDesktop(R"({"main_window": {"state": "hidden"}})");
+  ASSERT_EQ(t.desktop.ActiveWindow(), 0);
   for (const char* keyword :
        {"ISMIN", "ISWIN", "ISMAX", "XPOS", "YPOS", "WIDTH", "HEIGHT"}) {
     EXPECT_EQ(Read(keyword).value, 0) << keyword;
@@ -144,7 +145,7 @@ TEST_F(ReadOperandTest, WindowKeywordsReadZeroWithoutAnActiveWindow) {
 }
 
 TEST_F(ReadOperandTest, KeywordsThatTakeAString) {
-  t.desktop.AddWindow("Notepad");
+  t.LoadDesktop(R"({"windows": [{"title": "Notepad"}]})");
   t.files.attributes["RO.TXT"] = dos_attr::kReadOnly;
   t.files.attributes["AR.TXT"] = dos_attr::kReadOnly | dos_attr::kArchive;
   t.files.attributes["ODD.TXT"] = 0x80 | dos_attr::kHidden;

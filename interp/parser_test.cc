@@ -60,7 +60,7 @@ class ParserTest : public ::testing::Test {
     return t.machine.vars.ReadString(type, index);
   }
 
-  testing::TestMachine t;
+  testing::SimTestMachine t;
   Statement statement;
 };
 
@@ -266,7 +266,7 @@ TEST_F(ParserTest, FailedAssignmentsKeepTheOldValue) {
 
 TEST_F(ParserTest, TextAssignments) {
   t.machine.vars.WriteNumber(var_type::kInteger, 1, -42);
-  t.clock.now.hour = 13;
+  t.clock.SetStart(LocalTime{1994, 1, 1, 0, 13, 0, 0});
   struct Case {
     const char* line;
     const char* text;

@@ -146,10 +146,27 @@ TEST_F(FileCommandTest, CopyOfDriveAndPatternUsesThatDrivesDirectory) {
   EXPECT_EQ(t_.files.CurrentDirectory(), "D:\\SUB");
 }
 
+// Counts the polls, and Break is down from the first one on.
+class BreakAtFirstPoll final : public DesktopWrapper {
+ public:
+  BreakAtFirstPoll(SimDesktop& desktop, testing::ManualBreakKey& break_key)
+      : DesktopWrapper(desktop), break_key_(break_key) {}
+  void Poll() override {
+    ++polls;
+    DesktopWrapper::Poll();
+    break_key_.state = 1;
+  }
+  int polls = 0;
+
+ private:
+  testing::ManualBreakKey& break_key_;
+};
+
 TEST_F(FileCommandTest, CopyPollsAfterEachFileAndStopsOnBreak) {
-  t_.desktop.on_poll = [this] { t_.break_key.state = 1; };
+  BreakAtFirstPoll desktop(t_.desktop, t_.break_key);
+  t_.fakes.WrapDesktop(desktop);
   EXPECT_EQ(Copy({Str("C:\\SRC\\*.TXT"), Str("C:\\DST")}), kUserBreak);
-  EXPECT_EQ(t_.desktop.polls, 1);
+  EXPECT_EQ(desktop.polls, 1);
   EXPECT_EQ(t_.List("c/DST"), List{"a.txt"});
   EXPECT_EQ(Files(), 1);
 }

@@ -122,15 +122,33 @@ MenuItem Popup(std::string text, std::vector<MenuItem> items) {
   return {std::move(text), 0, false, std::move(items)};
 }
 
-// A desktop with three other programs: an editor that publishes a menu bar
-// and a form, a terminal that publishes nothing, and one of our own windows.
+// Other programs' windows, the editor active: an editor that publishes a
+// menu bar and a form, a terminal that publishes nothing (it has a menu bar
+// of its own) and a second one, one of our own windows, and two programs
+// just started.
+constexpr std::string_view kDesktop = R"({"windows": [
+  {"title": "Editor - notes.txt", "active": true},
+  {"title": "Terminal",
+   "menu": [{"text": "X", "items": [{"text": "Y", "id": 7}]}]},
+  {"title": "UserWindow"},
+  {"title": "Terminal \"2\""},
+  {"title": "Late"},
+  {"title": "Never"}
+]})";
+
+// The built-in desktop, but with its desktop window at the top of the handle
+// space, where the controls' handles begin.
+class DesktopWindowAtTheTop final : public DesktopWrapper {
+ public:
+  using DesktopWrapper::DesktopWrapper;
+  WindowHandle DesktopWindow() override { return 0xFFFF; }
+};
+
 class AccessibleDesktopTest : public ::testing::Test {
  protected:
   AccessibleDesktopTest() {
-    editor_ = base_.desktop.AddWindow("Editor - notes.txt");
-    terminal_ = base_.desktop.AddWindow("Terminal");
-    own_ = base_.desktop.AddWindow("UserWindow");
-    pids_ = {{editor_, 200}, {terminal_, 300}, {own_, kOwnPid}};
+    pids_ = {{editor_, 200}, {terminal_, 300}, {own_, kOwnPid},
+             {second_, 301}, {late_, 400},     {never_, 500}};
 
     window_ = bus_.Add({"Editor - notes.txt", "frame"});
     bus_.windows[200] = {"Editor - notes.txt", window_};
@@ -149,8 +167,7 @@ class AccessibleDesktopTest : public ::testing::Test {
     apply_ = bus_.Add({"Apply"});
     bus_.controls[window_] = {start_, name_label_, name_, apply_};
     bus_.focused = name_;
-    base_.desktop.active = editor_;
-    base_.desktop.focus = editor_;
+    base_.TakeRecords();
   }
 
   ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
@@ -166,14 +183,21 @@ class AccessibleDesktopTest : public ::testing::Test {
     EvalString(machine_, "ACTIVECHILD", 0, &text);
     return text;
   }
+  void Activate(WindowHandle window) {
+    ASSERT_TRUE(base_.desktop.SetActiveWindow(window));
+  }
 
-  testing::TestMachine base_;
+  testing::SimTestMachine base_{kDesktop};
+  const WindowHandle editor_ = base_.Window(0), terminal_ = base_.Window(1),
+                     own_ = base_.Window(2), second_ = base_.Window(3),
+                     late_ = base_.Window(4), never_ = base_.Window(5);
+  DesktopWindowAtTheTop inner_{base_.desktop};
   FakeAccessibility bus_;
   std::map<WindowHandle, long> pids_;
   std::ostringstream err_;
   AccessibleDesktop desktop_{
-      base_.desktop, bus_,  [this](WindowHandle w) { return pids_[w]; },
-      kOwnPid,       &err_, base_.trace};
+      inner_,  bus_,  [this](WindowHandle w) { return pids_[w]; },
+      kOwnPid, &err_, base_.trace};
   Host host_{base_.dialogs,   base_.break_key, base_.clock,    desktop_,
              base_.desktop,   base_.desktop,   base_.profiles, base_.system,
              base_.files,     base_.keyboard,  base_.trace,    base_.programs,
@@ -181,7 +205,6 @@ class AccessibleDesktopTest : public ::testing::Test {
              base_.network};
   MemoryScriptSource script_;
   Machine machine_{host_, script_, Commands()};
-  WindowHandle editor_ = 0, terminal_ = 0, own_ = 0;
   AccessibleId window_ = 0, new_ = 0, deep_ = 0;
   AccessibleId start_ = 0, name_label_ = 0, name_ = 0, apply_ = 0;
 };
@@ -211,10 +234,8 @@ TEST_F(AccessibleDesktopTest, ChooseMenuWalksThePublishedMenuBar) {
 
 TEST_F(AccessibleDesktopTest,
        AProgramThatPublishesNothingIsExplainedOncePerWindow) {
-  base_.desktop.Find(terminal_)->menu = {Popup("X", {Command("Y", 7)})};
-  base_.desktop.active = terminal_;
-  WindowHandle second = base_.desktop.AddWindow("Terminal \"2\"");
-  pids_[second] = 301;
+  Activate(terminal_);
+  base_.TakeRecords();
 
   // Listing its children says nothing: the MDI commands ask for them.
   EXPECT_TRUE(desktop_.ChildWindows(terminal_).empty());
@@ -222,24 +243,29 @@ TEST_F(AccessibleDesktopTest,
   // The wrapped desktop still answers: its own menus are used.
   EXPECT_EQ(Run(kChooseMenu, {Num(0), Num(0)}), kSuccess);
   EXPECT_EQ(Run(kChooseMenu, {Num(0), Num(1)}), kNoSuchMenu);
-  base_.desktop.active = second;
+  Activate(second_);
   EXPECT_EQ(Run(kChooseMenu, {Num(0), Num(0)}), kNoSuchMenu);
   EXPECT_EQ(err_.str(),
             "brisquel: window \"Terminal\": the program exposes no accessible "
             "menus (the program is not on the accessibility bus)\n"
             "brisquel: window \"Terminal \"2\"\": the program exposes no "
             "accessible menus (the program is not on the accessibility bus)\n");
-  ASSERT_EQ(base_.trace.records().size(), 2u);
-  EXPECT_NE(base_.trace.records()[0].find(
-                "accessibility window " + std::to_string(terminal_) +
-                " \"Terminal\": the program exposes no accessible menus"),
-            std::string::npos);
-  // A record stays one record whatever the title holds.
-  EXPECT_NE(base_.trace.records()[1].find(" \"Terminal \\\"2\\\"\": "),
-            std::string::npos);
+  // One menu command reached the terminal; a record stays one record
+  // whatever the title holds.
+  const std::string terminal = std::to_string(terminal_);
+  const std::string second = std::to_string(second_);
   EXPECT_EQ(
-      base_.desktop.events,
-      std::vector<std::string>{"menu " + std::to_string(terminal_) + " 7"});
+      base_.TakeRecords(),
+      (std::vector<std::string>{
+          "accessibility window " + terminal +
+              " \"Terminal\": the program exposes no accessible menus (the "
+              "program is not on the accessibility bus)",
+          "window menu " + terminal + " id=7",
+          "window activate " + second + " \"Terminal \\\"2\\\"\"",
+          "accessibility window " + second +
+              " \"Terminal \\\"2\\\"\": the program exposes no accessible "
+              "menus (the program is not on the accessibility bus)",
+      }));
   EXPECT_TRUE(bus_.events.empty());
 }
 
@@ -264,11 +290,13 @@ TEST_F(AccessibleDesktopTest, FocusOnSearchesFromTheFocusedControlOn) {
 TEST_F(AccessibleDesktopTest, FocusOnActivatesTheControlsWindowFirst) {
   bus_.focused = start_;
   WindowHandle start = desktop_.FocusWindow();
-  base_.desktop.active = terminal_;
-  base_.desktop.events.clear();
+  Activate(terminal_);
+  base_.TakeRecords();
   EXPECT_TRUE(desktop_.SetFocus(start));
-  EXPECT_EQ(base_.desktop.events,
-            std::vector<std::string>{"activate " + std::to_string(editor_)});
+  EXPECT_EQ(
+      base_.TakeRecords("window"),
+      std::vector<std::string>{"window activate " + std::to_string(editor_) +
+                               " \"Editor - notes.txt\""});
   EXPECT_EQ(bus_.events.back(), "focus " + std::to_string(start_));
 }
 
@@ -276,7 +304,7 @@ TEST_F(AccessibleDesktopTest, ControlsHaveHandlesOfTheirOwn) {
   std::vector<WindowHandle> children = desktop_.ChildWindows(editor_);
   ASSERT_EQ(children.size(), 4u);
   // From the top down, stable, and never one the wrapped desktop uses (its
-  // desktop window is 0xFFFF).
+  // desktop window is 0xFFFF here).
   EXPECT_EQ(children[0], 0xFFFE);
   EXPECT_EQ(children[3], 0xFFFB);
   EXPECT_EQ(desktop_.ChildWindows(editor_), children);
@@ -294,7 +322,8 @@ TEST_F(AccessibleDesktopTest, ControlsHaveHandlesOfTheirOwn) {
   EXPECT_FALSE(desktop_.MoveWindow(apply, Rect{0, 0, 9, 9}));
   EXPECT_FALSE(desktop_.ShowWindow(apply, ShowCommand::kHide));
   EXPECT_FALSE(desktop_.PostClose(apply));
-  EXPECT_TRUE(base_.desktop.events.empty());
+  base_.desktop.Poll();
+  EXPECT_EQ(base_.TakeRecords("window"), std::vector<std::string>{});
 
   EXPECT_TRUE(desktop_.IsWindow(apply));
   bus_.objects[apply_].showing = false;
@@ -304,8 +333,7 @@ TEST_F(AccessibleDesktopTest, ControlsHaveHandlesOfTheirOwn) {
 }
 
 TEST_F(AccessibleDesktopTest, OurOwnWindowsAreNeverLookedUp) {
-  base_.desktop.active = own_;
-  base_.desktop.focus = own_;
+  Activate(own_);
   EXPECT_EQ(Run(kChooseMenu, {Num(0), Num(0)}), kNoSuchMenu);
   EXPECT_EQ(desktop_.FocusWindow(), own_);
   desktop_.ChildWindows(desktop_.MainWindow());
@@ -314,21 +342,17 @@ TEST_F(AccessibleDesktopTest, OurOwnWindowsAreNeverLookedUp) {
 }
 
 TEST_F(AccessibleDesktopTest, AProgramJustStartedIsWaitedForOnce) {
-  WindowHandle late = base_.desktop.AddWindow("Late");
-  pids_[late] = 400;
   bus_.windows[400] = {"Late", window_};
   bus_.joining_pid = 400;
   bus_.joins_at_lookup = 3;
   desktop_.ExpectProgramWindow(400, ShowCommand::kShowNormal);
-  base_.desktop.active = late;
+  Activate(late_);
   EXPECT_EQ(Run(kChooseMenu, {Num(0), Num(0)}), kSuccess);
   EXPECT_EQ(bus_.lookups, 3);
 
   // A program that never joins costs one wait, not one per command.
-  WindowHandle never = base_.desktop.AddWindow("Never");
-  pids_[never] = 500;
   desktop_.ExpectProgramWindow(500, ShowCommand::kShowNormal);
-  base_.desktop.active = never;
+  Activate(never_);
   EXPECT_EQ(Run(kChooseMenu, {Num(0), Num(0)}), kNoSuchMenu);
   int after_wait = bus_.lookups;
   EXPECT_EQ(Run(kChooseMenu, {Num(0), Num(0)}), kNoSuchMenu);

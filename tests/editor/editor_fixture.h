@@ -1,5 +1,5 @@
-// An editor window over recording dialogs and a test machine, and a
-// scratch directory for its files.
+// An editor window over recording dialogs and a test machine on the
+// built-in desktop, and a scratch directory for its files.
 #ifndef BRISQUEL_TESTS_EDITOR_EDITOR_FIXTURE_H_
 #define BRISQUEL_TESTS_EDITOR_EDITOR_FIXTURE_H_
 
@@ -17,7 +17,9 @@
 namespace brisquel::testing {
 
 struct EditorFixture {
-  EditorFixture() {
+  // Over the built-in desktop of `desktop_fixture` (host/sim/FIXTURE.md).
+  explicit EditorFixture(std::string_view desktop_fixture = "{}")
+      : test(desktop_fixture) {
     window.SetMachine(&machine);
     window.SetRecentFilesStore(settings.filePath("editor.ini"));
     window.show();
@@ -56,7 +58,7 @@ struct EditorFixture {
 
   QTemporaryDir dir;
   QTemporaryDir settings;  // the editor's own, apart from the scripts
-  TestMachine test;
+  SimTestMachine test;
   EditorWindow window{test.dialogs};
   Machine machine{test.host, window, Commands()};
 };

@@ -19,7 +19,8 @@ using testing::EditorFixture;
 // the editor's dialogs and Break key over the test machine's, as the host
 // of a real run has them.
 struct RunFixture : EditorFixture {
-  RunFixture() {
+  explicit RunFixture(std::string_view desktop_fixture = "{}")
+      : EditorFixture(desktop_fixture) {
     window.SetRunHandler([this] { return run.Run(); });
     window.SetStopHandler([this] { run.break_key().Press(); });
   }
@@ -144,7 +145,8 @@ class EditorRunTest : public QObject {
   }
 
   void MarksFollowTheirLineAndGoAtTheNextRun() {
-    RunFixture f;
+    // A program that opens the window the script looks for.
+    RunFixture f(R"({"programs": [{"name": "x", "window": {"title": "x"}}]})");
     f.window.ReplaceText("Beep 1\nActivate \"x\"", "T.BSQ", "/t.bsq");
     f.test.dialogs.buttons.push_back(DialogButton::kNo);
     f.window.Command(menu_id::kRun);
@@ -154,7 +156,7 @@ class EditorRunTest : public QObject {
     QCOMPARE(f.window.Editor()->ErrorMarkAt(2),
              QString("No window exists with the title specified"));
     // Mended and run again: nothing is marked.
-    f.test.desktop.AddWindow("x");
+    QVERIFY(f.test.desktop.StartProgram("x", ShowCommand::kShowNormal));
     f.window.Command(menu_id::kRun);
     QCOMPARE(f.window.Editor()->ErrorMarkLines(), std::vector<int>{});
     QCOMPARE(f.window.StatusMessage(), QString("Finished."));

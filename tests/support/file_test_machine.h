@@ -1,6 +1,6 @@
 // Test helper: a Machine whose file layer is the real Linux one, over drives
 // C: and D: rooted in a scratch directory (C: current, at its root), with the
-// in-memory fakes for everything else.
+// built-in desktop and the in-memory fakes for everything else.
 #ifndef BRISQUEL_TESTS_SUPPORT_FILE_TEST_MACHINE_H_
 #define BRISQUEL_TESTS_SUPPORT_FILE_TEST_MACHINE_H_
 
@@ -74,8 +74,8 @@ class FileTestMachine {
 
  public:
   PosixFileSystem files{DriveMap{{'C', c_}, {'D', d_}}, c_};
-  TestMachine fakes{files};
-  FakeDesktop& desktop = fakes.desktop;
+  SimTestMachine fakes{files};
+  SimDesktop& desktop = fakes.desktop;
   ManualBreakKey& break_key = fakes.break_key;
   Machine& machine = fakes.machine;
 };
