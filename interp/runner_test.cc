@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/command_table.h"
+#include "host/desktop_wrapper.h"
 #include "interp/machine.h"
 #include "tests/support/runner_test_support.h"
 #include "tests/support/test_host.h"
@@ -21,7 +22,7 @@ using testing::kCannotUseMessage;
 using testing::LongVar;
 using testing::ParseBox;
 using testing::ShownBox;
-using testing::TestMachine;
+using testing::SimTestMachine;
 using testing::UserBreakBox;
 
 struct DialogCase {
@@ -48,14 +49,14 @@ TEST(RunnerTest, ReportsEachFailureInItsDialog) {
       {"#A = 1\nIf #A = \"x\" Beep", {FatalBox(7, 2)}},
   };
   for (const DialogCase& c : cases) {
-    TestMachine t;
+    SimTestMachine t;
     t.Run(c.script);
     EXPECT_EQ(t.dialogs.shown, c.expected) << c.script;
   }
 }
 
 TEST(RunnerTest, DialogTextsAreExact) {
-  TestMachine t;
+  SimTestMachine t;
   t.Run("\n\nFrobnicate\nRead\nIf #A = \"x\" Beep");
   ASSERT_EQ(t.dialogs.shown.size(), 3u);
   EXPECT_EQ(t.dialogs.shown[0].text,
@@ -75,7 +76,7 @@ TEST(RunnerTest, DialogTextsAreExact) {
 // boxes are never marked, whatever they say.
 TEST(RunnerTest, OnlyItsOwnErrorDialogsAreMarked) {
   using Marked = testing::RecordingDialogs::MarkedError;
-  TestMachine t;
+  SimTestMachine t;
   t.Run(
       "Ask #A \"Bad on line 2.  Continue with next line?\" "
       "\"Brisquel - Error\"\n"
@@ -91,14 +92,14 @@ TEST(RunnerTest, OnlyItsOwnErrorDialogsAreMarked) {
 TEST(RunnerTest, YesContinuesAndNoEndsTheJob) {
   const std::string script = "Read\n#A = 1\nFrobnicate\n#B = 1";
   {
-    TestMachine t;
+    SimTestMachine t;
     t.Run(script);
     EXPECT_EQ(t.dialogs.shown.size(), 2u);
     EXPECT_EQ(IntVar(t, 'B'), 1);
     EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kCompleted);
   }
   {
-    TestMachine t;
+    SimTestMachine t;
     t.dialogs.buttons = {DialogButton::kYes, DialogButton::kNo};
     t.Run(script);
     EXPECT_EQ(t.dialogs.shown.size(), 2u);
@@ -107,7 +108,7 @@ TEST(RunnerTest, YesContinuesAndNoEndsTheJob) {
     EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kAborted);
   }
   {
-    TestMachine t;
+    SimTestMachine t;
     t.dialogs.buttons = {DialogButton::kNo};
     t.Run(script);
     EXPECT_EQ(t.dialogs.shown.size(), 1u);
@@ -116,7 +117,7 @@ TEST(RunnerTest, YesContinuesAndNoEndsTheJob) {
 }
 
 TEST(RunnerTest, FatalPathEndsTheJob) {
-  TestMachine t;
+  SimTestMachine t;
   t.Run("If #A = \"x\" Beep\n#B = 1");
   EXPECT_EQ(IntVar(t, 'B'), 0);
   EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kAborted);
@@ -124,7 +125,7 @@ TEST(RunnerTest, FatalPathEndsTheJob) {
 
 TEST(RunnerTest, JobStartWritesMissingMouseSpeedOnly) {
   const std::string key = "|windows|mousespeed";
-  TestMachine t;
+  SimTestMachine t;
   t.Run("");
   EXPECT_EQ(t.profiles.entries[key], "1");
 
@@ -138,29 +139,37 @@ TEST(RunnerTest, JobStartWritesMissingMouseSpeedOnly) {
   EXPECT_EQ(t.profiles.entries[key], "1");
 }
 
+// Only Brisquel's main window, maximised: shown again without being
+// activated, it stays maximised.
+constexpr std::string_view kMaximizedMain =
+    R"({"main_window": {"state": "maximized"}})";
+
 TEST(RunnerTest, HidesMainWindowForTheJobAndShowsItAfter) {
-  TestMachine t;
+  // Hiding the main window leaves no window active; it is shown again
+  // without activation, as it was.
+  const std::vector<std::string> hidden_and_shown = {
+      "window show 257 hidden", "window activate 0",
+      "window show 257 maximized"};
+  SimTestMachine t(kMaximizedMain);
   bool visible_during_job = true;
   bool running_during_job = false;
   t.dialogs.on_show = [&] {
-    visible_during_job = t.desktop.Find(1)->visible;
+    visible_during_job = t.desktop.IsVisible(t.desktop.MainWindow());
     running_during_job = t.machine.runner.running;
   };
   t.Run("Read");
   EXPECT_FALSE(visible_during_job);
   EXPECT_TRUE(running_during_job);
   EXPECT_FALSE(t.machine.runner.running);
-  EXPECT_EQ(t.desktop.events,
-            (std::vector<std::string>{"show 1 0", "show 1 8"}));
+  EXPECT_EQ(t.TakeRecords("window"), hidden_and_shown);
 
-  TestMachine empty;
+  SimTestMachine empty(kMaximizedMain);
   empty.Run("");
-  EXPECT_EQ(empty.desktop.events,
-            (std::vector<std::string>{"show 1 0", "show 1 8"}));
+  EXPECT_EQ(empty.TakeRecords("window"), hidden_and_shown);
 }
 
 TEST(RunnerTest, JobStartResetsStateOfEarlierJobs) {
-  TestMachine t;
+  SimTestMachine t;
   Machine& m = t.machine;
   m.vars.WriteNumber(var_type::kInteger, 0, 7);
   m.vars.StoreAtom(var_type::kString, 0, m.atoms.Add("old"));
@@ -185,25 +194,38 @@ TEST(RunnerTest, JobStartResetsStateOfEarlierJobs) {
 }
 
 TEST(RunnerTest, JobEndReleasesEveryText) {
-  TestMachine t;
+  SimTestMachine t;
   t.Run("$A = \"one\"\n$[999] = \"two\"\n$Z = $A & $[999]\nRead \"x\" word");
   EXPECT_EQ(t.machine.atoms.size(), 0u);
   t.Run("If $A EQ \"\" #B = 1");
   EXPECT_EQ(IntVar(t, 'B'), 1);
 }
 
+// Counts the polls of the desktop.
+class PollCounter final : public DesktopWrapper {
+ public:
+  using DesktopWrapper::DesktopWrapper;
+  void Poll() override {
+    ++polls;
+    DesktopWrapper::Poll();
+  }
+  int polls = 0;
+};
+
 TEST(RunnerTest, PollsAndTracesEveryLine) {
-  TestMachine t;
+  SimTestMachine t;
+  PollCounter counter(t.desktop);
+  t.WrapDesktop(counter);
   std::vector<int> traced_lines;
   t.dialogs.on_show = [&] { traced_lines.push_back(t.trace.line()); };
   t.Run("#A = 1\nRead\n\nRead");
   EXPECT_EQ(traced_lines, (std::vector<int>{2, 4}));
-  EXPECT_EQ(t.desktop.polls, 4);
+  EXPECT_EQ(counter.polls, 4);
   EXPECT_EQ(t.trace.line(), 0);
 }
 
 TEST(RunnerTest, ReadScriptLineCutsAt255BytesOnACharacterBoundary) {
-  TestMachine t;
+  SimTestMachine t;
   const std::string accented = std::string(254, 'a') + "\xC3\xA9" + "tail";
   t.script.SetText(std::string(300, 'x') + "\n" + accented + "\nshort");
   EXPECT_EQ(ReadScriptLine(t.machine, 0), std::string(255, 'x'));
@@ -215,7 +237,7 @@ TEST(RunnerTest, RunsOnlyTheFirst255BytesOfALongLine) {
   // "#A = 11" and 62 times " + 1" fill 255 bytes; what follows is cut off.
   std::string line = "#A = 11";
   for (int i = 0; i < 82; ++i) line += " + 1";
-  TestMachine t;
+  SimTestMachine t;
   t.Run(line);
   EXPECT_TRUE(t.dialogs.shown.empty());
   EXPECT_EQ(IntVar(t, 'A'), 73);
@@ -239,7 +261,7 @@ TEST(RunnerTest, UserBreakIsNoticedAtEachTestPoint) {
       {9, "after the poll of line 2", 1, false},
   };
   for (const Case& c : cases) {
-    TestMachine t;
+    SimTestMachine t;
     int reads = 0;
     t.break_key.on_read = [&] {
       if (++reads == c.first_broken_read) t.break_key.state = 1;
@@ -253,7 +275,10 @@ TEST(RunnerTest, UserBreakIsNoticedAtEachTestPoint) {
         << c.point;
     EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kBreak) << c.point;
     EXPECT_EQ(t.machine.atoms.size(), 0u) << c.point;
-    EXPECT_EQ(t.desktop.events.back(), "show 1 8") << c.point;
+    // The main window is shown again all the same.
+    const std::vector<std::string> records = t.TakeRecords("window");
+    EXPECT_EQ(records.empty() ? "" : records.back(), "window show 257 normal")
+        << c.point;
   }
 }
 
@@ -271,10 +296,11 @@ class CountedBreakKey final : public BreakKey {
 };
 
 TEST(RunnerTest, AKeyWithAChangeCounterIsAskedOnlyWhenItMoves) {
-  TestMachine t;
+  SimTestMachine t;
   CountedBreakKey key;
-  Host host{t.dialogs,   key,      t.clock, t.desktop,  t.desktop, t.desktop,
-            t.profiles,  t.system, t.files, t.keyboard, t.trace,   t.programs,
+  DesktopWrapper& desktop = t.routed_desktop;
+  Host host{t.dialogs,   key,      t.clock, desktop,    desktop,  desktop,
+            t.profiles,  t.system, t.files, t.keyboard, t.trace,  t.programs,
             t.clipboard, t.mouse,  t.sound, t.channel,  t.network};
   Machine machine(host, t.script, Commands());
   t.script.SetText("For !I 1 100\n#A = #A + 1\nNext\nAlert \"x\"\n#B = 1");
@@ -292,7 +318,7 @@ TEST(RunnerTest, AKeyWithAChangeCounterIsAskedOnlyWhenItMoves) {
 
 TEST(RunnerTest, BreakPressedDuringAnErrorDialogEndsTheJob) {
   // After the parse dialog the line's own break test sees the key.
-  TestMachine t;
+  SimTestMachine t;
   t.dialogs.on_show = [&] { t.break_key.state = 1; };
   t.Run("Frobnicate\n#A = 1");
   EXPECT_EQ(
@@ -302,7 +328,7 @@ TEST(RunnerTest, BreakPressedDuringAnErrorDialogEndsTheJob) {
   EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kBreak);
 
   // After the command dialog only the poll's test is left: no box.
-  TestMachine u;
+  SimTestMachine u;
   u.dialogs.on_show = [&] { u.break_key.state = 1; };
   u.Run("Read\n#A = 1");
   EXPECT_EQ(u.dialogs.shown.size(), 1u);
@@ -313,7 +339,7 @@ TEST(RunnerTest, BreakPressedDuringAnErrorDialogEndsTheJob) {
 TEST(RunnerTest, AtomsStayBoundedOverAMillionStatements) {
   // Every pass makes new texts; a leaked reference per statement would fill
   // the atom table long before the end and fail with "Out of memory error".
-  TestMachine t;
+  SimTestMachine t;
   t.Run(
       "For !I 1 1000000\n"
       "If \"k\" & $!I EQ \"k\" & $!I !C = !C + 1\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/windows/wait_loop.h"
+#include "host/desktop_wrapper.h"
 #include "tests/support/statement_builder.h"
 #include "tests/support/test_host.h"
 
@@ -24,39 +25,131 @@ constexpr std::string_view kBeep = "BEEP";
 constexpr std::string_view kWait = "WAIT";
 constexpr std::string_view kFlash = "FLASH";
 
+// The editor (258) is active, above another window (259) and a DOS prompt
+// (260); Brisquel's main window is below them all.
+constexpr std::string_view kDesktop = R"({"windows": [
+  {"title": "Editor", "active": true},
+  {"title": "Other window"},
+  {"title": "DOS Prompt", "dos": true}
+]})";
+
+// Runs what a test asks for at the first poll at or after its time (in
+// virtual milliseconds since the run began), once the desktop has polled;
+// counts the polls.
+class PollHooks final : public DesktopWrapper {
+ public:
+  PollHooks(SimDesktop& desktop, SimClock& clock)
+      : DesktopWrapper(desktop), clock_(clock) {}
+  void At(uint64_t when, std::function<void()> action) {
+    actions_.emplace_back(when, std::move(action));
+  }
+  void Poll() override {
+    ++polls;
+    DesktopWrapper::Poll();
+    for (auto& [when, action] : actions_) {
+      if (action && clock_.Elapsed() >= when) {
+        auto run = std::move(action);
+        action = nullptr;
+        run();
+      }
+    }
+  }
+  int polls = 0;
+
+ private:
+  SimClock& clock_;
+  std::vector<std::pair<uint64_t, std::function<void()>>> actions_;
+};
+
+// Notes the virtual time of every flash and beep; the desktop records what
+// they were.
+class TimedAttention final : public DesktopWrapper {
+ public:
+  TimedAttention(DesktopWrapper& next, SimClock& clock)
+      : DesktopWrapper(next), clock_(clock) {}
+  bool FlashWindow(WindowHandle window, bool invert) override {
+    times.push_back(clock_.Elapsed());
+    return DesktopWrapper::FlashWindow(window, invert);
+  }
+  void MessageBeep(int type) override {
+    times.push_back(clock_.Elapsed());
+    DesktopWrapper::MessageBeep(type);
+  }
+  std::vector<uint64_t> times;
+
+ private:
+  SimClock& clock_;
+};
+
 class WaitCommandsTest : public ::testing::Test {
  protected:
-  WaitCommandsTest() {
-    editor_ = desktop().AddWindow("Editor");
-    desktop().active = editor_;
-    desktop().clock = &host_.clock;
-    desktop().on_poll = [this] {
-      for (auto& [tick, action] : at_) {
-        if (action && host_.clock.ticks >= tick) {
-          auto run = std::move(action);
-          action = nullptr;
-          run();
-        }
-      }
-    };
+  explicit WaitCommandsTest(std::string_view desktop = kDesktop)
+      : host_(desktop) {
+    host_.WrapDesktop(attention_);
+    host_.TakeRecords();
   }
 
   ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
-    start_ = host_.clock.ticks;
+    start_ = host_.clock.TickCount();
+    start_elapsed_ = host_.clock.Elapsed();
+    attention_.times.clear();
     return host_.RunCommand(command, args);
   }
-  // Runs `action` at the first poll at or after `tick`.
-  void At(uint32_t tick, std::function<void()> action) {
-    at_.emplace_back(tick, std::move(action));
+  // Runs `action` at the first poll at or after `milliseconds` from now.
+  void After(uint32_t milliseconds, std::function<void()> action) {
+    hooks_.At(host_.clock.Elapsed() + milliseconds, std::move(action));
   }
-  uint32_t Elapsed() const { return host_.clock.ticks - start_; }
-  testing::FakeDesktop& desktop() { return host_.desktop; }
+  // On the tick count, since the last Run() began.
+  uint32_t Elapsed() { return host_.clock.TickCount() - start_; }
+  // The times of the flashes and beeps of the last Run(), from its start.
+  std::vector<uint64_t> AttentionTimes() const {
+    std::vector<uint64_t> times;
+    for (uint64_t t : attention_.times) times.push_back(t - start_elapsed_);
+    return times;
+  }
   void PressBreak() { host_.break_key.state ^= 1; }
 
-  testing::TestMachine host_;
-  WindowHandle editor_ = 0;
+  testing::SimTestMachine host_;
+  PollHooks hooks_{host_.desktop, host_.clock};
+  TimedAttention attention_{hooks_, host_.clock};
+  const WindowHandle editor_ = host_.Window(0);
+  const WindowHandle other_ = host_.Window(1);
+  const WindowHandle dos_prompt_ = host_.Window(2);
   uint32_t start_ = 0;
-  std::vector<std::pair<uint32_t, std::function<void()>>> at_;
+  uint64_t start_elapsed_ = 0;
+};
+
+// As kDesktop, and a calculator (261) opens after 5 s.
+constexpr std::string_view kCalculatorLater = R"({"windows": [
+  {"title": "Editor", "active": true},
+  {"title": "Other window"},
+  {"title": "DOS Prompt", "dos": true},
+  {"title": "Calculator", "opens_at": 5000}
+]})";
+
+class WaitForCalculatorTest : public WaitCommandsTest {
+ protected:
+  WaitForCalculatorTest() : WaitCommandsTest(kCalculatorLater) {}
+};
+
+// The editor (258) is active above another window (259), which closes after
+// 3 s.
+class WaitForCloseTest : public WaitCommandsTest {
+ protected:
+  WaitForCloseTest()
+      : WaitCommandsTest(R"({"windows": [
+      {"title": "Editor", "active": true},
+      {"title": "Other window", "closes_at": 3000}]})") {}
+};
+
+// The editor (258) is active; after 2 s another window opens and becomes
+// active, after 4 s the editor closes.
+class WaitForClosureTest : public WaitCommandsTest {
+ protected:
+  WaitForClosureTest()
+      : WaitCommandsTest(R"({"windows": [
+      {"title": "Editor", "active": true, "closes_at": 4000},
+      {"title": "Other", "opens_at": 2000}]})") {}
 };
 
 TEST_F(WaitCommandsTest, WaitAloneShowsTheBox) {
@@ -76,22 +169,22 @@ TEST_F(WaitCommandsTest, TimedWaitLastsItsUnitsExactly) {
       {1, true, 990},  {0, false, 0},    {-4, false, 0},
   };
   for (const Case& c : cases) {
-    desktop().Find(editor_)->dos = c.dos;
+    // The unit is the one of the active window's program.
+    host_.desktop.SetActiveWindow(c.dos ? dos_prompt_ : editor_);
     EXPECT_EQ(Run(kWait, {Num(c.units)}), kSuccess);
     EXPECT_EQ(Elapsed(), c.milliseconds) << c.units << (c.dos ? " dos" : "");
   }
-  EXPECT_GT(desktop().polls, 0);
+  EXPECT_GT(hooks_.polls, 0);
 }
 
 TEST_F(WaitCommandsTest, TimedWaitRunsAcrossTheWrapOfTheTickCount) {
-  host_.clock.ticks = 0xFFFFFF00u;
+  host_.clock.SetStartTicks(0xFFFFFF00u);
   EXPECT_EQ(Run(kWait, {Num(2)}), kSuccess);
   EXPECT_EQ(Elapsed(), 1980u);
-  EXPECT_EQ(host_.clock.ticks, 1980u - 0x100u);
+  EXPECT_EQ(host_.clock.TickCount(), 1980u - 0x100u);
 }
 
 TEST_F(WaitCommandsTest, BreakEndsEveryWaitingFormWithinAPass) {
-  WindowHandle other = desktop().AddWindow("Other");
   const std::vector<std::vector<Arg>> forms = {
       {Num(30)},
       {Word("UNTIL"), Str("Calculator"), Word("OPENS")},
@@ -101,9 +194,7 @@ TEST_F(WaitCommandsTest, BreakEndsEveryWaitingFormWithinAPass) {
       {Word("CLOSURE")},
   };
   for (const std::vector<Arg>& form : forms) {
-    desktop().Find(other)->zoomed = false;
-    desktop().active = editor_;
-    At(host_.clock.ticks + 500, [this] { PressBreak(); });
+    After(500, [this] { PressBreak(); });
     EXPECT_EQ(Run(kWait, form), kUserBreak);
     EXPECT_GE(Elapsed(), 500u);
     EXPECT_LE(Elapsed(), 500u + 2 * kWaitRestMilliseconds);
@@ -111,47 +202,45 @@ TEST_F(WaitCommandsTest, BreakEndsEveryWaitingFormWithinAPass) {
   }
 }
 
-TEST_F(WaitCommandsTest, WaitUntilOpensEndsWhenTheWindowAppears) {
-  At(5000, [this] { desktop().AddWindow("Calculator"); });
+TEST_F(WaitForCalculatorTest, WaitUntilOpensEndsWhenTheWindowAppears) {
   EXPECT_EQ(Run(kWait, {Word("until"), Str("calc"), Word("Opens")}), kSuccess);
   EXPECT_GE(Elapsed(), 5000u);
   EXPECT_LE(Elapsed(), 5000u + kWaitRestMilliseconds);
 }
 
 TEST_F(WaitCommandsTest, WaitUntilWatchesTheWindowFoundAtTheStart) {
-  WindowHandle other = desktop().AddWindow("Other");
   struct Case {
     const char* word;
-    bool starts_iconic;
-    std::function<void(testing::FakeWindow*)> change;
+    ShowCommand starts;
+    ShowCommand change;
   };
   const std::vector<Case> cases = {
-      {"MAXIMIZES", false, [](testing::FakeWindow* w) { w->zoomed = true; }},
-      {"MINIMIZES", false, [](testing::FakeWindow* w) { w->iconic = true; }},
-      {"WINDOWS", true, [](testing::FakeWindow* w) { w->iconic = false; }},
+      {"MAXIMIZES", ShowCommand::kShowNoActivate, ShowCommand::kShowMaximized},
+      {"MINIMIZES", ShowCommand::kShowNoActivate,
+       ShowCommand::kShowMinNoActive},
+      {"WINDOWS", ShowCommand::kShowMinNoActive, ShowCommand::kShowNoActivate},
   };
   for (const Case& c : cases) {
-    desktop().Find(other)->zoomed = false;
-    desktop().Find(other)->iconic = c.starts_iconic;
-    const uint32_t when = host_.clock.ticks + 2000;
-    At(when,
-       [this, other, change = c.change] { change(desktop().Find(other)); });
+    host_.desktop.SetActiveWindow(editor_);
+    host_.desktop.ShowWindow(other_, c.starts);
+    host_.TakeRecords();
+    std::vector<std::string> before_change;
+    After(2000, [&, change = c.change] {
+      before_change = host_.TakeRecords("window");
+      host_.desktop.ShowWindow(other_, change);
+    });
     EXPECT_EQ(Run(kWait, {Word("UNTIL"), Str("Oth"), Word(c.word)}), kSuccess);
     EXPECT_GE(Elapsed(), 2000u) << c.word;
     EXPECT_LE(Elapsed(), 2000u + kWaitRestMilliseconds) << c.word;
+    // The wait gave the keyboard focus to the active window first, and did
+    // nothing else to the desktop.
+    EXPECT_EQ(before_change, std::vector<std::string>{"window focus " +
+                                                      std::to_string(editor_)})
+        << c.word;
   }
-  // Each wait gave the keyboard focus to the active window first.
-  EXPECT_EQ(desktop().events,
-            std::vector<std::string>(3, "focus " + std::to_string(editor_)));
 }
 
-TEST_F(WaitCommandsTest, WaitUntilClosesEndsWhenTheWindowIsGone) {
-  WindowHandle other = desktop().AddWindow("Other");
-  At(3000, [this, other] {
-    std::erase_if(desktop().windows, [other](const testing::FakeWindow& w) {
-      return w.handle == other;
-    });
-  });
+TEST_F(WaitForCloseTest, WaitUntilClosesEndsWhenTheWindowIsGone) {
   EXPECT_EQ(Run(kWait, {Word("UNTIL"), Str("Other"), Word("CLOSES")}),
             kSuccess);
   EXPECT_GE(Elapsed(), 3000u);
@@ -159,7 +248,6 @@ TEST_F(WaitCommandsTest, WaitUntilClosesEndsWhenTheWindowIsGone) {
 }
 
 TEST_F(WaitCommandsTest, WaitUntilReturnsAtOnceWhenThereIsNothingToWaitFor) {
-  desktop().AddWindow("Other");
   const std::vector<std::vector<Arg>> forms = {
       {Word("UNTIL"), Str("Other"), Word("OPENS")},
       {Word("UNTIL"), Str("Calculator"), Word("CLOSES")},
@@ -171,24 +259,19 @@ TEST_F(WaitCommandsTest, WaitUntilReturnsAtOnceWhenThereIsNothingToWaitFor) {
     EXPECT_EQ(Run(kWait, form), kSuccess);
     EXPECT_EQ(Elapsed(), 0u);
   }
-  EXPECT_EQ(desktop().polls, 0);
+  EXPECT_EQ(hooks_.polls, 0);
 }
 
-TEST_F(WaitCommandsTest, WaitClosureFollowsTheWindowActiveAtTheStart) {
-  WindowHandle other = desktop().AddWindow("Other");
-  At(2000, [this, other] { desktop().active = other; });
-  At(4000, [this] {
-    std::erase_if(desktop().windows, [this](const testing::FakeWindow& w) {
-      return w.handle == editor_;
-    });
-  });
+TEST_F(WaitForClosureTest, WaitClosureFollowsTheWindowActiveAtTheStart) {
   EXPECT_EQ(Run(kWait, {Word("Closure")}), kSuccess);
   EXPECT_GE(Elapsed(), 4000u);
   EXPECT_LE(Elapsed(), 4000u + kWaitRestMilliseconds);
 
-  desktop().active = 0;
-  EXPECT_EQ(Run(kWait, {Word("CLOSURE")}), kSuccess);
-  EXPECT_EQ(Elapsed(), 0u);
+  // No window is active.
+  testing::SimTestMachine idle(R"({"main_window": {"state": "hidden"}})");
+  const uint32_t start = idle.clock.TickCount();
+  EXPECT_EQ(idle.RunCommand(kWait, {Word("CLOSURE")}), kSuccess);
+  EXPECT_EQ(idle.clock.TickCount() - start, 0u);
 }
 
 // Remembers each wait that gave up.
@@ -213,11 +296,11 @@ TEST_F(WaitCommandsTest, WaitLimitEndsConditionWaitsAndSaysWhatTheyAwaited) {
   host_.host.wait_limit = &limit;
   host_.script.SetText("Beep 1\nWait Until \"Other\" Maximizes\n");
   host_.machine.runner.nextLine = 2;
-  desktop().AddWindow("Other window");
   struct Case {
     std::vector<Arg> args;
     std::string what;
   };
+  // The titles are the script's, not the windows' ("Other window").
   const std::vector<Case> cases = {
       {{Word("UNTIL"), Str("Calc"), Word("OPENS")},
        "a window \"Calc\" to open"},
@@ -232,8 +315,9 @@ TEST_F(WaitCommandsTest, WaitLimitEndsConditionWaitsAndSaysWhatTheyAwaited) {
   for (const Case& c : cases) {
     limit.reached.clear();
     EXPECT_EQ(Run(kWait, c.args), kUserBreak) << c.what;
-    // Measured on the tick count, to the millisecond.
-    EXPECT_EQ(Elapsed(), 5000u) << c.what;
+    // Measured on the tick count, to the millisecond: the last rest ends on
+    // the limit, and the condition is asked once more after a poll.
+    EXPECT_EQ(Elapsed(), 5000u + SimDesktop::kPollMilliseconds) << c.what;
     EXPECT_EQ(limit.reached,
               std::vector<std::string>{"2 [Wait Until \"Other\" Maximizes] " +
                                        c.what});
@@ -243,13 +327,12 @@ TEST_F(WaitCommandsTest, WaitLimitEndsConditionWaitsAndSaysWhatTheyAwaited) {
   EXPECT_FALSE(host_.machine.BreakPressed());
 }
 
-TEST_F(WaitCommandsTest, WaitLimitLeavesWaitsThatEndInTimeAndTimedWaits) {
+TEST_F(WaitForCalculatorTest, WaitLimitLeavesWaitsThatEndInTimeAndTimedWaits) {
   RecordingWaitLimit limit(5000);
   host_.host.wait_limit = &limit;
   // A condition met when the limit comes is met: it is asked once more.
-  At(5000, [this] { desktop().AddWindow("Calculator"); });
   EXPECT_EQ(Run(kWait, {Word("UNTIL"), Str("Calc"), Word("OPENS")}), kSuccess);
-  EXPECT_EQ(Elapsed(), 5000u);
+  EXPECT_EQ(Elapsed(), 5000u + SimDesktop::kPollMilliseconds);
   // A timed wait ends by itself, however long it is.
   EXPECT_EQ(Run(kWait, {Num(10)}), kSuccess);
   EXPECT_EQ(Elapsed(), 9900u);
@@ -257,7 +340,6 @@ TEST_F(WaitCommandsTest, WaitLimitLeavesWaitsThatEndInTimeAndTimedWaits) {
 }
 
 TEST_F(WaitCommandsTest, WaitRefusesBadArguments) {
-  desktop().AddWindow("Other");
   const std::vector<std::pair<std::vector<Arg>, ResultCode>> cases = {
       {{Num(40000)}, kInvalidParameter},
       {{Str("3")}, kInvalidParameter},
@@ -278,18 +360,17 @@ TEST_F(WaitCommandsTest, WaitRefusesBadArguments) {
 }
 
 TEST_F(WaitCommandsTest, FlashInvertsAndRestoresEvery760Milliseconds) {
-  WindowHandle other = desktop().AddWindow("Other");
-  const std::string id = std::to_string(other);
+  const std::string id = std::to_string(other_);
   EXPECT_EQ(Run(kFlash, {Str("oth"), Num(2)}), kSuccess);
-  EXPECT_EQ(desktop().events,
+  EXPECT_EQ(host_.TakeRecords("window"),
             (std::vector<std::string>{
-                "flash " + id + " on @0", "flash " + id + " off @760",
-                "flash " + id + " on @1520", "flash " + id + " off @2280"}));
+                "window flash " + id + " on", "window flash " + id + " off",
+                "window flash " + id + " on", "window flash " + id + " off"}));
+  EXPECT_EQ(AttentionTimes(), (std::vector<uint64_t>{0, 760, 1520, 2280}));
   EXPECT_EQ(Elapsed(), 3040u);
 }
 
 TEST_F(WaitCommandsTest, FlashChoosesItsCountAndWindowFromTheArguments) {
-  WindowHandle other = desktop().AddWindow("Other");
   struct Case {
     std::vector<Arg> args;
     WindowHandle window;
@@ -298,21 +379,22 @@ TEST_F(WaitCommandsTest, FlashChoosesItsCountAndWindowFromTheArguments) {
   const std::vector<Case> cases = {
       // A title that finds nothing flashes the active window.
       {{Num(3), Str("Calculator")}, editor_, 3},
-      {{Str("Calculator"), Str("Other"), Num(1)}, other, 1},
-      {{Str("Other"), Str(""), Num(1)}, other, 1},
+      {{Str("Calculator"), Str("Other"), Num(1)}, other_, 1},
+      {{Str("Other"), Str(""), Num(1)}, other_, 1},
       {{Num(-1), Num(2), Num(5)}, editor_, 2},
-      {{Num(0), Str("Other")}, other, 0},
+      {{Num(0), Str("Other")}, other_, 0},
       {{Num(-3)}, editor_, 0},
       {{Num(16384)}, editor_, 0},  // 2n does not fit 16 bits
-      {{Word("x"), Handle(other), Num(1)}, editor_, 1},
+      {{Word("x"), Handle(other_), Num(1)}, editor_, 1},
   };
   for (const Case& c : cases) {
-    desktop().events.clear();
     EXPECT_EQ(Run(kFlash, c.args), kSuccess);
-    ASSERT_EQ(desktop().events.size(), 2u * c.flashes);
-    for (const std::string& event : desktop().events) {
-      EXPECT_EQ(event.find("flash " + std::to_string(c.window) + " "), 0u)
-          << event;
+    const std::vector<std::string> records = host_.TakeRecords("window");
+    ASSERT_EQ(records.size(), 2u * c.flashes);
+    for (const std::string& record : records) {
+      EXPECT_EQ(record.find("window flash " + std::to_string(c.window) + " "),
+                0u)
+          << record;
     }
     EXPECT_EQ(Elapsed(), 1520u * c.flashes);
   }
@@ -330,13 +412,14 @@ TEST_F(WaitCommandsTest, FlashWithoutCountOrWithAnEarlyEmptyTitle) {
   for (const auto& [args, code] : cases) {
     EXPECT_EQ(Run(kFlash, args), code);
   }
-  EXPECT_TRUE(desktop().events.empty());
+  EXPECT_EQ(host_.TakeRecords("window"), std::vector<std::string>{});
 }
 
 TEST_F(WaitCommandsTest, BeepSoundsEvery760Milliseconds) {
   EXPECT_EQ(Run(kBeep, {Num(3)}), kSuccess);
-  EXPECT_EQ(desktop().events, (std::vector<std::string>{
-                                  "beep 0 @0", "beep 0 @760", "beep 0 @1520"}));
+  EXPECT_EQ(host_.TakeRecords("sound"),
+            (std::vector<std::string>(3, "sound beep 0")));
+  EXPECT_EQ(AttentionTimes(), (std::vector<uint64_t>{0, 760, 1520}));
   EXPECT_EQ(Elapsed(), 2280u);
 }
 
@@ -349,9 +432,8 @@ TEST_F(WaitCommandsTest, BeepCountsOnlyAShortNumberOtherThanMinusOne) {
       {{Num(70000), Num(1)}, 1},
   };
   for (const auto& [args, beeps] : cases) {
-    desktop().events.clear();
     EXPECT_EQ(Run(kBeep, args), kSuccess);
-    EXPECT_EQ(desktop().events.size(), static_cast<size_t>(beeps));
+    EXPECT_EQ(host_.TakeRecords("sound").size(), static_cast<size_t>(beeps));
   }
   EXPECT_EQ(Run(kBeep, {}), kMissingParameter);
 }
