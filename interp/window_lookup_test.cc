@@ -10,13 +10,17 @@ namespace brisquel {
 namespace {
 
 TEST(FindWindowByTitleTest, TopmostWindowWhoseTitleBeginsWithTheText) {
-  testing::FakeDesktop desktop;
-  const WindowHandle lower = desktop.AddWindow("Notepad - b.txt");
-  const WindowHandle upper = desktop.AddWindow("Notepad - a.txt");
-  const WindowHandle accented = desktop.AddWindow(
-      "\xC3\x89"
-      "diteur");
-  desktop.Find(lower)->visible = false;
+  // Z order, topmost first: "Éditeur", "Notepad - a.txt", the hidden
+  // "Notepad - b.txt", the main window.
+  testing::SimTestMachine host(R"({"windows": [
+    {"title": "\u00c9diteur"},
+    {"title": "Notepad - a.txt"},
+    {"title": "Notepad - b.txt", "state": "hidden"}
+  ]})");
+  Desktop& desktop = host.desktop;
+  const WindowHandle accented = host.Window(0);
+  const WindowHandle upper = host.Window(1);
+  const WindowHandle lower = host.Window(2);
   EXPECT_EQ(FindWindowByTitle(desktop, "NOTEPAD"), upper);
   EXPECT_EQ(FindWindowByTitle(desktop, "notepad - B"), lower);  // hidden too
   EXPECT_EQ(FindWindowByTitle(desktop,
@@ -25,20 +29,24 @@ TEST(FindWindowByTitleTest, TopmostWindowWhoseTitleBeginsWithTheText) {
             accented);
   EXPECT_EQ(FindWindowByTitle(desktop, "Notepad - a.txt and more"), 0);
   EXPECT_EQ(FindWindowByTitle(desktop, "Word"), 0);
-  EXPECT_EQ(FindWindowByTitle(desktop, ""), desktop.windows.front().handle);
+  EXPECT_EQ(FindWindowByTitle(desktop, ""), desktop.TopLevelWindows().front());
 }
 
 // 63 characters reach, counted as characters so that a title in another
 // script matches as far as a Latin one does.
 TEST(FindWindowByTitleTest, ComparesAtMost63CharactersOfATitle) {
-  testing::FakeDesktop desktop;
-  const WindowHandle latin = desktop.AddWindow(std::string(100, 'x'));
+  std::string greek;
+  for (int i = 0; i < 70; ++i) greek += "\xce\xb1";  // alpha
+  // A title of 70 alphas over one of 100 x's.
+  testing::SimTestMachine host(R"({"windows": [{"title": ")" + greek +
+                               R"("}, {"title": ")" + std::string(100, 'x') +
+                               R"("}]})");
+  Desktop& desktop = host.desktop;
+  const WindowHandle other = host.Window(0);
+  const WindowHandle latin = host.Window(1);
   EXPECT_EQ(FindWindowByTitle(desktop, std::string(63, 'X')), latin);
   EXPECT_EQ(FindWindowByTitle(desktop, std::string(64, 'x')), 0);
 
-  std::string greek;
-  for (int i = 0; i < 70; ++i) greek += "\xce\xb1";  // alpha
-  const WindowHandle other = desktop.AddWindow(greek);
   std::string prefix;
   for (int i = 0; i < 63; ++i) prefix += "\xce\x91";  // capital alpha
   EXPECT_EQ(FindWindowByTitle(desktop, prefix), other);

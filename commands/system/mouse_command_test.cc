@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/desktop_wrapper.h"
 #include "tests/support/statement_builder.h"
 #include "tests/support/test_host.h"
 
@@ -21,8 +22,22 @@ using Records = std::vector<std::string>;
 
 constexpr std::string_view kMouse = "MOUSE";
 
+// Counts the polls through which the handler lets other programs see each
+// event.
+class PollCounter final : public DesktopWrapper {
+ public:
+  using DesktopWrapper::DesktopWrapper;
+  int polls = 0;
+  void Poll() override {
+    ++polls;
+    DesktopWrapper::Poll();
+  }
+};
+
 class MouseCommandTest : public ::testing::Test {
  protected:
+  MouseCommandTest() { host_.WrapDesktop(desktop_); }
+
   ResultCode Mouse(const std::vector<Arg>& args) {
     return host_.RunCommand(kMouse, args);
   }
@@ -33,17 +48,10 @@ class MouseCommandTest : public ::testing::Test {
       host_.profiles.entries.erase("|windows|mousespeed");
     }
   }
-  Records TakeRecords() {
-    Records taken;
-    for (; taken_ < host_.trace.records().size(); ++taken_) {
-      const std::string& record = host_.trace.records()[taken_];
-      taken.push_back(record.substr(record.find(": ") + 2));
-    }
-    return taken;
-  }
+  Records TakeRecords() { return host_.TakeRecords(); }
 
-  testing::TestMachine host_;
-  size_t taken_ = 0;
+  testing::SimTestMachine host_;
+  PollCounter desktop_{host_.desktop};
 };
 
 TEST_F(MouseCommandTest, MoveDividesTheDistanceByTwiceTheMouseSpeed) {
@@ -99,15 +107,13 @@ TEST_F(MouseCommandTest, ButtonWordsSendTheirEventSequences) {
        {"mouse move -310,-220 at 10,20"}},
   };
   for (const Case& c : cases) {
-    testing::TestMachine fresh;
+    testing::SimTestMachine fresh;
+    PollCounter desktop(fresh.desktop);
+    fresh.WrapDesktop(desktop);
     Statement statement = MakeStatement(fresh.machine, kMouse, c.args);
     EXPECT_EQ(MouseHandler(fresh.machine, statement), kSuccess);
-    Records records;
-    for (const std::string& record : fresh.trace.records()) {
-      records.push_back(record.substr(record.find(": ") + 2));
-    }
-    EXPECT_EQ(records, c.records);
-    EXPECT_EQ(fresh.desktop.polls, static_cast<int>(c.records.size()))
+    EXPECT_EQ(fresh.TakeRecords(), c.records);
+    EXPECT_EQ(desktop.polls, static_cast<int>(c.records.size()))
         << "one poll after each event";
   }
 }
@@ -135,7 +141,7 @@ TEST_F(MouseCommandTest, BadArgumentsSendNothing) {
     EXPECT_EQ(Mouse(c.args), c.result) << c.args.size() << " args";
   }
   EXPECT_EQ(TakeRecords(), Records{});
-  EXPECT_EQ(host_.desktop.polls, 0);
+  EXPECT_EQ(desktop_.polls, 0);
 }
 
 }  // namespace

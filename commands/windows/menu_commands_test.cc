@@ -16,51 +16,45 @@ using testing::Handle;
 using testing::Num;
 using testing::Str;
 using testing::Word;
+using Records = std::vector<std::string>;
 
 constexpr std::string_view kChooseMenu = "CHOOSEMENU";
 constexpr std::string_view kFocusOn = "FOCUSON";
 
-MenuItem Command(std::string text, int id) {
-  return {std::move(text), id, false, {}};
-}
-MenuItem Separator() {
-  return {"", 0, true, {}};
-}
-MenuItem Popup(std::string text, std::vector<MenuItem> items) {
-  return {std::move(text), 0, false, std::move(items)};
-}
+// The editor, active, over the main window. Its File menu ends in an item
+// without an id (an empty pop-up reads as one); Edit holds a pop-up.
+constexpr std::string_view kEditorDesktop = R"json({"windows": [
+  {"title": "Editor", "active": true, "menu": [
+    {"text": "&File", "items": [{"text": "&Open", "id": 101},
+                                {"separator": true},
+                                {"text": "E&xit", "id": 102},
+                                {"text": "(disabled)", "items": []}]},
+    {"text": "&Edit", "items": [
+      {"text": "&Copy", "id": 201},
+      {"text": "&More", "items": [{"text": "&Deep", "id": 301}]}]}]}
+]})json";
 
 class MenuCommandsTest : public ::testing::Test {
  protected:
-  MenuCommandsTest() {
-    editor_ = desktop().AddWindow("Editor");
-    desktop().active = editor_;
-    desktop().Find(editor_)->menu = {
-        Popup("&File", {Command("&Open", 101), Separator(),
-                        Command("E&xit", 102), Command("(disabled)", 0)}),
-        Popup("&Edit",
-              {Command("&Copy", 201), Popup("&More", {Command("&Deep", 301)})}),
-    };
-  }
+  MenuCommandsTest() { host_.TakeRecords(); }
 
   ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
     return host_.RunCommand(command, args);
   }
-  testing::FakeDesktop& desktop() { return host_.desktop; }
   std::string Sent(int id) {
-    return "menu " + std::to_string(editor_) + " " + std::to_string(id);
+    return "window menu " + std::to_string(editor_) +
+           " id=" + std::to_string(id);
   }
 
-  testing::TestMachine host_;
-  WindowHandle editor_ = 0;
+  testing::SimTestMachine host_{kEditorDesktop};
+  const WindowHandle editor_ = host_.Window(0);
 };
 
 TEST_F(MenuCommandsTest, ChooseMenuFollowsThePathToACommandItem) {
   EXPECT_EQ(Run(kChooseMenu, {Num(0), Num(0)}), kSuccess);
   EXPECT_EQ(Run(kChooseMenu, {Num(0), Num(2)}), kSuccess);
   EXPECT_EQ(Run(kChooseMenu, {Num(1), Num(1), Num(0)}), kSuccess);
-  EXPECT_EQ(desktop().events,
-            (std::vector<std::string>{Sent(101), Sent(102), Sent(301)}));
+  EXPECT_EQ(host_.TakeRecords(), (Records{Sent(101), Sent(102), Sent(301)}));
 }
 
 TEST_F(MenuCommandsTest, ChooseMenuRefusesPathsThatNameNoCommand) {
@@ -81,49 +75,82 @@ TEST_F(MenuCommandsTest, ChooseMenuRefusesPathsThatNameNoCommand) {
   for (const auto& [args, code] : cases) {
     EXPECT_EQ(Run(kChooseMenu, args), code) << ::testing::PrintToString(code);
   }
-  EXPECT_TRUE(desktop().events.empty());
+  EXPECT_EQ(host_.TakeRecords(), Records{});
 }
 
 TEST_F(MenuCommandsTest, ChooseMenuOnAWindowWithoutMenuGives102) {
-  desktop().active = 1;
-  EXPECT_EQ(Run(kChooseMenu, {Num(0), Num(0)}), kNoSuchMenu);
-  desktop().active = 0;
-  EXPECT_EQ(Run(kChooseMenu, {Num(0), Num(0)}), kNoSuchMenu);
+  // The editor's menu is on top, but the menu of the active window counts.
+  const std::vector<std::string_view> fixtures = {
+      // The main window, without a menu, is active.
+      R"({"main_window": {"active": true}, "windows": [
+           {"title": "Editor", "menu": [
+             {"text": "&File", "items": [{"text": "&Open", "id": 101}]}]}]})",
+      // No window is active: both are icons.
+      R"({"main_window": {"state": "minimized"}, "windows": [
+           {"title": "Editor", "state": "minimized", "menu": [
+             {"text": "&File", "items": [{"text": "&Open", "id": 101}]}]}]})",
+  };
+  for (std::string_view fixture : fixtures) {
+    testing::SimTestMachine host(fixture);
+    ASSERT_EQ(host.desktop.TopLevelWindows().front(), host.Window(0));
+    ASSERT_NE(host.desktop.ActiveWindow(), host.Window(0));
+    host.TakeRecords();
+    EXPECT_EQ(host.RunCommand(kChooseMenu, {Num(0), Num(0)}), kNoSuchMenu)
+        << fixture;
+    EXPECT_EQ(host.TakeRecords(), Records{}) << fixture;
+  }
 }
 
-class FocusOnTest : public MenuCommandsTest {
+// The "Save As" dialog, active, over the editor; the focus is on its Cancel
+// button, between OK and Help.
+constexpr std::string_view kDialogDesktop = R"({"windows": [
+  {"title": "Save As", "active": true, "children": [
+    {"class": "Button", "text": "OK"},
+    {"class": "Button", "text": "Cancel", "focus": true},
+    {"class": "Button", "text": "Help"}]},
+  {"title": "Editor"}
+]})";
+
+class FocusOnTest : public ::testing::Test {
  protected:
-  FocusOnTest() {
-    dialog_ = desktop().AddWindow("Save As");
-    ok_ = desktop().AddChild(dialog_, "OK");
-    cancel_ = desktop().AddChild(dialog_, "Cancel");
-    help_ = desktop().AddChild(dialog_, "Help");
-    desktop().focus = cancel_;
+  FocusOnTest() { host_.TakeRecords(); }
+
+  ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
+    return host_.RunCommand(command, args);
   }
-  WindowHandle dialog_ = 0, ok_ = 0, cancel_ = 0, help_ = 0;
+  Desktop& desktop() { return host_.desktop; }
+
+  testing::SimTestMachine host_{kDialogDesktop};
+  // Handles in fixture order: the dialog, OK, Cancel, Help, the editor.
+  const WindowHandle dialog_ = host_.Window(0);
+  const WindowHandle cancel_ = dialog_ + 2;
+  const WindowHandle help_ = dialog_ + 3;
+  const WindowHandle editor_ = host_.Window(1);
 };
 
 TEST_F(FocusOnTest, FindsTheExactTextFromTheFocusOn) {
   EXPECT_EQ(FindControlByText(desktop(), "Cancel"), cancel_);
   EXPECT_EQ(FindControlByText(desktop(), "Help"), help_);
   EXPECT_EQ(Run(kFocusOn, {Str("Help")}), kSuccess);
-  EXPECT_EQ(desktop().focus, help_);
-  EXPECT_EQ(desktop().events,
-            std::vector<std::string>{"focus " + std::to_string(help_)});
+  EXPECT_EQ(desktop().FocusWindow(), help_);
+  EXPECT_EQ(host_.TakeRecords(),
+            Records{"window focus " + std::to_string(help_)});
 }
 
 TEST_F(FocusOnTest, MissesOtherCaseBeginningsAndEarlierSiblings) {
   for (const char* text : {"help", "Hel", "Help ", "OK", "Save As"}) {
     EXPECT_EQ(Run(kFocusOn, {Str(text)}), kNoWindowWithTitle) << text;
   }
-  EXPECT_EQ(desktop().focus, cancel_);
-  desktop().focus = 0;
+  EXPECT_EQ(desktop().FocusWindow(), cancel_);
+  EXPECT_EQ(host_.TakeRecords(), Records{});
+  desktop().SetFocus(0);
+  host_.TakeRecords();
   EXPECT_EQ(Run(kFocusOn, {Str("Cancel")}), kNoWindowWithTitle);
-  EXPECT_TRUE(desktop().events.empty());
+  EXPECT_EQ(host_.TakeRecords(), Records{});
 }
 
 TEST_F(FocusOnTest, AFocusedTopLevelWindowSearchesTheWindowsBelowIt) {
-  desktop().focus = dialog_;  // above the editor in Z order
+  desktop().SetFocus(dialog_);  // above the editor in Z order
   EXPECT_EQ(FindControlByText(desktop(), "Editor"), editor_);
   EXPECT_EQ(FindControlByText(desktop(), "OK"), 0);  // a child, not a sibling
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/desktop_wrapper.h"
 #include "tests/support/statement_builder.h"
 #include "tests/support/test_host.h"
 
@@ -20,8 +21,24 @@ using testing::Word;
 constexpr std::string_view kExecute = "EXECUTE";
 constexpr std::string_view kRun = "RUN";
 
+// Keeps what the desktop is told to expect of each program started
+// ("expect 4000 1": its process id and show command), which the built-in
+// desktop, whose own programs open their windows themselves, ignores.
+class ExpectationLog final : public DesktopWrapper {
+ public:
+  using DesktopWrapper::DesktopWrapper;
+  std::vector<std::string> expected;
+  void ExpectProgramWindow(long pid, ShowCommand show) override {
+    expected.push_back("expect " + std::to_string(pid) + " " +
+                       std::to_string(static_cast<int>(show)));
+    DesktopWrapper::ExpectProgramWindow(pid, show);
+  }
+};
+
 class ExecuteTest : public ::testing::Test {
  protected:
+  ExecuteTest() { host_.WrapDesktop(desktop_); }
+
   ResultCode Run(const std::vector<Arg>& args,
                  std::string_view command = kRun) {
     return host_.RunCommand(command, args);
@@ -29,7 +46,8 @@ class ExecuteTest : public ::testing::Test {
   Machine& machine() { return host_.machine; }
   FakeProgramLoader& programs() { return host_.programs; }
 
-  testing::TestMachine host_;
+  testing::SimTestMachine host_;
+  ExpectationLog desktop_{host_.desktop};
 };
 
 TEST_F(ExecuteTest, HowWordsChooseTheShowState) {
@@ -66,7 +84,7 @@ TEST_F(ExecuteTest, StartsTheCommandLineAndTellsTheDesktop) {
                 {"xterm -title \"my term\"", ShowCommand::kShowNormal},
                 {"xclock", ShowCommand::kMinimize},
             }));
-  EXPECT_EQ(host_.desktop.events,
+  EXPECT_EQ(desktop_.expected,
             (std::vector<std::string>{"expect 4000 1", "expect 4001 6"}));
   EXPECT_EQ(host_.trace.records(),
             (std::vector<std::string>{
@@ -79,7 +97,7 @@ TEST_F(ExecuteTest, StartsTheCommandLineAndTellsTheDesktop) {
 TEST_F(ExecuteTest, AProgramThatDoesNotStartGives520) {
   programs().fail = true;
   EXPECT_EQ(Run({Str("no-such-program"), Word("MAX")}), kDosError);
-  EXPECT_TRUE(host_.desktop.events.empty());
+  EXPECT_TRUE(desktop_.expected.empty());
   EXPECT_EQ(
       host_.trace.records(),
       (std::vector<std::string>{"0: program start \"no-such-program\" failed: "

@@ -16,6 +16,7 @@ using testing::Handle;
 using testing::Num;
 using testing::Str;
 using testing::Word;
+using Records = std::vector<std::string>;
 
 constexpr std::string_view kSize = "SIZE";
 constexpr std::string_view kMove = "MOVE";
@@ -33,18 +34,33 @@ constexpr std::string_view kRight = "RIGHT";
 constexpr std::string_view kTop = "TOP";
 constexpr std::string_view kBottom = "BOTTOM";
 
+// Z order, topmost first: the editor (active, 200 x 100 at (100, 50)),
+// "Notepad - b.txt" (200 x 100 at (10, 20)), "Notepad - a.txt", the main
+// window. The screen is 640 x 480.
+constexpr std::string_view kDesktop = R"({"windows": [
+  {"title": "Editor", "rect": [100, 50, 299, 149], "active": true},
+  {"title": "Notepad - b.txt", "rect": [10, 20, 209, 119]},
+  {"title": "Notepad - a.txt"}
+]})";
+
+// The same, with "Notepad - b.txt" maximised.
+constexpr std::string_view kMaximizedNotepad = R"({"windows": [
+  {"title": "Editor", "rect": [100, 50, 299, 149], "active": true},
+  {"title": "Notepad - b.txt", "state": "maximized"},
+  {"title": "Notepad - a.txt"}
+]})";
+
+// `records` with the handle of `window` in place of each "*".
+Records WithHandle(Records records, WindowHandle window) {
+  for (std::string& record : records) {
+    record.replace(record.find('*'), 1, std::to_string(window));
+  }
+  return records;
+}
+
 class WindowCommandsTest : public ::testing::Test {
  protected:
-  WindowCommandsTest() {
-    // Z order, topmost first: editor, "Notepad - b.txt", "Notepad - a.txt",
-    // the main window.
-    lower_ = desktop().AddWindow("Notepad - a.txt");
-    upper_ = desktop().AddWindow("Notepad - b.txt");
-    editor_ = desktop().AddWindow("Editor");
-    desktop().active = editor_;
-    desktop().Find(upper_)->rect = Rect{10, 20, 209, 119};  // 200 x 100
-    desktop().Find(editor_)->rect = Rect{100, 50, 299, 149};
-  }
+  WindowCommandsTest() { host_.TakeRecords(); }
 
   ResultCode Show(std::string_view command, const std::vector<Arg>& args) {
     return host_.RunCommand(command, args);
@@ -55,47 +71,79 @@ class WindowCommandsTest : public ::testing::Test {
   ResultCode Place(std::string_view command) {
     return host_.RunCommand(command, {});
   }
-  testing::FakeDesktop& desktop() { return host_.desktop; }
-  Rect RectOf(WindowHandle window) { return desktop().Find(window)->rect; }
-  std::string Id(WindowHandle window) { return std::to_string(window); }
+  Rect RectOf(WindowHandle window) {
+    Rect rect;
+    EXPECT_TRUE(host_.desktop.GetWindowRect(window, &rect)) << window;
+    return rect;
+  }
+  // What the desktop recorded, once it has read what was posted to it.
+  Records RecordsAfterPoll() {
+    host_.desktop.Poll();
+    return host_.TakeRecords();
+  }
 
-  testing::TestMachine host_;
-  WindowHandle lower_ = 0;
-  WindowHandle upper_ = 0;
-  WindowHandle editor_ = 0;
+  testing::SimTestMachine host_{kDesktop};
+  const WindowHandle editor_ = host_.Window(0);
+  const WindowHandle upper_ = host_.Window(1);
+  const WindowHandle lower_ = host_.Window(2);
 };
 
 TEST_F(WindowCommandsTest, EachShowCommandActsOnTheWindowItsTitleFinds) {
+  // The upper Notepad window, inactive, starts maximised or as the icon of a
+  // maximised window: from the two, each command's states tell it apart.
+  const std::string activated = "window activate * \"Notepad - b.txt\"";
   struct Case {
     std::string_view command;
-    std::string event;  // with the window's handle in place of *
+    Records from_maximized;  // with the window's handle in place of *
+    Records from_icon;
   };
   const std::vector<Case> cases = {
-      {kActivate, "activate *"}, {kMaximize, "show * 3"},
-      {kMinimize, "show * 2"},   {kRestore, "show * 9"},
-      {kWindow, "show * 1"},     {kHide, "show * 0"},
-      {kUnhide, "show * 5"},     {kClose, "close *"},
+      {kActivate, {activated}, {activated}},
+      {kMaximize,
+       {"window show * maximized", activated},
+       {"window show * maximized", activated}},
+      {kMinimize,
+       {"window show * minimized", activated},
+       {"window show * minimized", activated}},
+      {kRestore,
+       {"window show * normal", activated},
+       {"window show * maximized", activated}},
+      {kWindow,
+       {"window show * normal", activated},
+       {"window show * normal", activated}},
+      {kHide, {"window show * hidden"}, {"window show * hidden"}},
+      {kUnhide,
+       {"window show * maximized", activated},
+       {"window show * minimized", activated}},
+      {kClose, {"window close *"}, {"window close *"}},
   };
   for (const Case& c : cases) {
-    desktop().events.clear();
-    // A beginning of the title in another case finds the upper of the two
-    // Notepad windows.
-    EXPECT_EQ(Show(c.command, {Str("NOTEPAD")}), kSuccess) << c.event;
-    std::string expected = c.event;
-    expected.replace(expected.find('*'), 1, Id(upper_));
-    EXPECT_EQ(desktop().events, std::vector<std::string>{expected});
+    for (bool icon : {false, true}) {
+      testing::SimTestMachine host(kMaximizedNotepad);
+      const WindowHandle upper = host.Window(1);
+      if (icon) host.desktop.ShowWindow(upper, ShowCommand::kShowMinNoActive);
+      host.TakeRecords();
+      // A beginning of the title in another case finds the upper of the two
+      // Notepad windows.
+      EXPECT_EQ(host.RunCommand(c.command, {Str("NOTEPAD")}), kSuccess)
+          << c.command;
+      host.desktop.Poll();  // reads a posted close
+      EXPECT_EQ(host.TakeRecords(),
+                WithHandle(icon ? c.from_icon : c.from_maximized, upper))
+          << c.command << (icon ? " from the icon" : " from maximised");
+    }
   }
 }
 
 TEST_F(WindowCommandsTest, ShowTargetsTheActiveWindowOrAHandle) {
   EXPECT_EQ(Show(kMaximize, {}), kSuccess);
   EXPECT_EQ(Show(kHide, {Handle(lower_), Str("ignored"), Num(1)}), kSuccess);
-  EXPECT_EQ(desktop().events,
-            (std::vector<std::string>{"show " + Id(editor_) + " 3",
-                                      "show " + Id(lower_) + " 0"}));
+  EXPECT_EQ(RecordsAfterPoll(),
+            (Records{"window show " + std::to_string(editor_) + " maximized",
+                     "window show " + std::to_string(lower_) + " hidden"}));
   // A handle is not checked: one that names no window does nothing.
   EXPECT_EQ(Show(kClose, {Handle(0x7777)}), kSuccess);
-  EXPECT_EQ(desktop().events.size(), 2u);
+  EXPECT_EQ(RecordsAfterPoll(), Records{});
 }
 
 TEST_F(WindowCommandsTest, ShowRefusesBadTargets) {
@@ -110,7 +158,7 @@ TEST_F(WindowCommandsTest, ShowRefusesBadTargets) {
   for (const auto& [args, code] : cases) {
     EXPECT_EQ(Show(kClose, args), code);
   }
-  EXPECT_TRUE(desktop().events.empty());
+  EXPECT_EQ(RecordsAfterPoll(), Records{});
 }
 
 TEST_F(WindowCommandsTest, MoveKeepsTheSizeAndSizeKeepsTheCorner) {
@@ -153,38 +201,45 @@ TEST_F(WindowCommandsTest, MoveAndSizeRefuseBadArguments) {
 }
 
 TEST_F(WindowCommandsTest, PlacementMovesTheActiveWindowOnTheScreen) {
-  // The screen is 640 x 480; the editor is 200 x 100 at (100, 50).
   const std::vector<std::pair<std::string_view, Rect>> cases = {
       {kCenter, {220, 190, 419, 289}}, {kLeft, {0, 50, 199, 149}},
       {kRight, {440, 50, 639, 149}},   {kTop, {100, 0, 299, 99}},
       {kBottom, {100, 380, 299, 479}},
   };
   for (const auto& [command, expected] : cases) {
-    desktop().Find(editor_)->rect = Rect{100, 50, 299, 149};
+    host_.desktop.MoveWindow(editor_, Rect{100, 50, 299, 149});
     EXPECT_EQ(Place(command), kSuccess) << command;
     EXPECT_EQ(RectOf(editor_), expected) << command;
   }
 }
 
 TEST_F(WindowCommandsTest, CenterTruncatesTowardsZeroForAWindowTooLarge) {
-  desktop().Find(editor_)->rect = Rect{0, 0, 800, 600};  // 801 x 601
+  host_.desktop.MoveWindow(editor_, Rect{0, 0, 800, 600});  // 801 x 601
   EXPECT_EQ(Place(kCenter), kSuccess);
   // (640 - 801) / 2 = -80 and (480 - 601) / 2 = -60, not -81 and -61.
   EXPECT_EQ(RectOf(editor_), (Rect{-80, -60, 720, 540}));
 }
 
 TEST_F(WindowCommandsTest, CenterDropsTheHalfPixelOfAnOddDifference) {
-  desktop().Find(editor_)->rect = Rect{100, 50, 300, 150};  // 201 x 101
+  host_.desktop.MoveWindow(editor_, Rect{100, 50, 300, 150});  // 201 x 101
   EXPECT_EQ(Place(kCenter), kSuccess);
   // (640 - 201) / 2 = 219 and (480 - 101) / 2 = 189, not 220 and 190.
   EXPECT_EQ(RectOf(editor_), (Rect{219, 189, 419, 289}));
 }
 
 TEST_F(WindowCommandsTest, WithoutAnActiveWindowNothingMoves) {
-  desktop().active = 0;
-  EXPECT_EQ(Place(kCenter), kSuccess);
-  EXPECT_EQ(MoveSize(kMove, {Num(1), Num(2)}), kSuccess);
-  EXPECT_EQ(RectOf(editor_), (Rect{100, 50, 299, 149}));
+  // Every window is hidden, so none is active.
+  testing::SimTestMachine host(R"({"main_window": {"state": "hidden"},
+    "windows": [{"title": "Editor", "rect": [100, 50, 299, 149],
+                 "state": "hidden"}]})");
+  ASSERT_EQ(host.desktop.ActiveWindow(), 0);
+  host.TakeRecords();
+  EXPECT_EQ(host.RunCommand(kCenter, {}), kSuccess);
+  EXPECT_EQ(host.RunCommand(kMove, {Num(1), Num(2)}), kSuccess);
+  Rect rect;
+  ASSERT_TRUE(host.desktop.GetWindowRect(host.Window(0), &rect));
+  EXPECT_EQ(rect, (Rect{100, 50, 299, 149}));
+  EXPECT_EQ(host.TakeRecords(), Records{});
 }
 
 }  // namespace
