@@ -19,7 +19,7 @@ namespace brisquel {
 namespace {
 
 using testing::CommandBox;
-using testing::SimTestMachine;
+using testing::TestMachine;
 
 // SHOUT "text" $A: stores the text in capitals in $A.
 ResultCode ShoutCommand(Machine& machine, Statement& statement) {
@@ -44,7 +44,7 @@ TEST(NewCommandExampleTest, ARowAndAHandlerMakeACommand) {
   const CommandSet commands(rows);
   for (bool compiled : {true, false}) {
     SCOPED_TRACE(compiled ? "compiled" : "plain parse");
-    SimTestMachine t;
+    TestMachine t;
     Machine machine(t.host, t.script, commands);
     machine.compileLines = compiled;
     t.script.SetText(

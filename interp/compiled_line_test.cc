@@ -17,10 +17,10 @@
 namespace brisquel {
 namespace {
 
-using testing::SimTestMachine;
+using testing::TestMachine;
 
 // Everything a parse can leave behind that a script could see, as text.
-std::string Describe(SimTestMachine& t, ResultCode code,
+std::string Describe(TestMachine& t, ResultCode code,
                      const Statement& statement) {
   std::ostringstream out;
   out << "result " << code << ", command " << statement.command << ", "
@@ -42,7 +42,7 @@ std::string Describe(SimTestMachine& t, ResultCode code,
   return out.str();
 }
 
-std::string DescribeVariables(SimTestMachine& t) {
+std::string DescribeVariables(TestMachine& t) {
   std::ostringstream out;
   VariableStore& vars = t.machine.vars;
   auto all = [&](uint16_t type, int count, auto read) {
@@ -81,7 +81,7 @@ class Twins {
   explicit Twins(std::string_view text)
       : text_(text), line_(text, Commands()) {}
 
-  void Set(const std::function<void(SimTestMachine&)>& change) {
+  void Set(const std::function<void(TestMachine&)>& change) {
     change(plain_);
     change(compiled_);
   }
@@ -132,11 +132,11 @@ class Twins {
  private:
   std::string text_;
   CompiledLine line_;
-  SimTestMachine plain_;
-  SimTestMachine compiled_;
+  TestMachine plain_;
+  TestMachine compiled_;
 };
 
-void SetVariables(SimTestMachine& t, int16_t a, const char* text) {
+void SetVariables(TestMachine& t, int16_t a, const char* text) {
   VariableStore& vars = t.machine.vars;
   vars.WriteNumber(var_type::kInteger, 0, a);
   vars.WriteNumber(var_type::kInteger, 1, 3);
@@ -215,13 +215,13 @@ TEST(CompiledLineTest, ReadsEveryLineAsThePlainParseDoes) {
   for (const std::string& text : lines) {
     Twins twins(text);
     twins.ExpectSame(0, "all zero");
-    twins.Set([](SimTestMachine& t) { SetVariables(t, 0, "x"); });
+    twins.Set([](TestMachine& t) { SetVariables(t, 0, "x"); });
     twins.ExpectSame(0, "#A 0, $B x");
-    twins.Set([](SimTestMachine& t) { SetVariables(t, 1, "word"); });
+    twins.Set([](TestMachine& t) { SetVariables(t, 1, "word"); });
     twins.ExpectSame(0, "#A 1, $B word");
     // IF reads the rest of its line from where its nested statement begins.
     for (int pos : {3, 6, 9, 12}) twins.ExpectSame(pos, "nested");
-    twins.Set([](SimTestMachine& t) { SetVariables(t, 0, "x"); });
+    twins.Set([](TestMachine& t) { SetVariables(t, 0, "x"); });
     twins.ExpectSame(0, "back to #A 0");
   }
 }
@@ -244,10 +244,10 @@ TEST(CompiledLineTest, JobsRunAsWithThePlainParse) {
       ":Trap\r\n"
       "!E = !E + ERRVAL * 1000 + ERRLINE\r\n"
       "Continue\r\n";
-  SimTestMachine plain;
+  TestMachine plain;
   plain.machine.compileLines = false;
   plain.Run(script);
-  SimTestMachine compiled;
+  TestMachine compiled;
   compiled.Run(script);
   EXPECT_EQ(DescribeVariables(plain), DescribeVariables(compiled));
   ASSERT_EQ(plain.dialogs.shown.size(), 1u);

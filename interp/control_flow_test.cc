@@ -18,7 +18,7 @@ using testing::IntVar;
 using testing::kCannotUseMessage;
 using testing::LongArray;
 using testing::ShownBox;
-using testing::SimTestMachine;
+using testing::TestMachine;
 
 // ---------------------------------------------------------------- GOTO
 
@@ -41,7 +41,7 @@ TEST(GotoTest, LabelsMatchExactly) {
       {"Goto", ":Loop", {CommandBox("Invalid parameter(s)", 1)}},
   };
   for (const Case& c : cases) {
-    SimTestMachine t;
+    TestMachine t;
     t.Run(c.goto_line + "\n#A = 1\n" + c.label_line + "\n#B = 1");
     EXPECT_EQ(t.dialogs.shown, c.expected) << c.goto_line << c.label_line;
     EXPECT_EQ(IntVar(t, 'A'), c.expected.empty() ? 0 : 1) << c.goto_line;
@@ -50,7 +50,7 @@ TEST(GotoTest, LabelsMatchExactly) {
 }
 
 TEST(GotoTest, FirstOfTwoLabelsWinsAndLoopsBackwards) {
-  SimTestMachine t;
+  TestMachine t;
   t.Run(
       "Goto Twice\n"
       ":Twice\n"
@@ -106,7 +106,7 @@ TEST(IfTest, ConditionsOnNumbersAndTexts) {
       {"", "$A", false},
   };
   for (const Case& c : cases) {
-    SimTestMachine t;
+    TestMachine t;
     t.Run(c.setup + "\nIf " + c.condition + " #B = 1\n#C = 1");
     EXPECT_TRUE(t.dialogs.shown.empty()) << c.condition;
     EXPECT_EQ(IntVar(t, 'B'), c.holds ? 1 : 0)
@@ -116,7 +116,7 @@ TEST(IfTest, ConditionsOnNumbersAndTexts) {
 }
 
 TEST(IfTest, NestedCommandWithoutOperatorBeginsAtTheWord) {
-  SimTestMachine t;
+  TestMachine t;
   t.Run(
       "#A = 1\n"
       "If #A Goto Skip\n"
@@ -143,7 +143,7 @@ TEST(IfTest, Failures) {
       {"If #A = 0 #B = 1 / 0", CommandBox("Divide by zero error", 1)},
   };
   for (const auto& [line, box] : cases) {
-    SimTestMachine t;
+    TestMachine t;
     t.Run(line);
     EXPECT_EQ(t.dialogs.shown, std::vector<ShownBox>{box}) << line;
   }
@@ -156,7 +156,7 @@ TEST(IfTest, NestedIfAndEmptyNestedCommand) {
       {"If \"a\" EQ \"a\" If \"b\" NE \"c\" If 1 < 2 #C = 1", 1},
   };
   for (const auto& [line, c] : cases) {
-    SimTestMachine t;
+    TestMachine t;
     t.Run(line);
     EXPECT_TRUE(t.dialogs.shown.empty()) << line;
     EXPECT_EQ(IntVar(t, 'C'), c) << line;
@@ -164,7 +164,7 @@ TEST(IfTest, NestedIfAndEmptyNestedCommand) {
   }
   // A true condition with nothing, or only a comment, after it does nothing.
   for (const char* line : {"If #A = 0", "If #A = 0 THEN", "If #A = 0 ; note"}) {
-    SimTestMachine t;
+    TestMachine t;
     t.Run(line);
     EXPECT_TRUE(t.dialogs.shown.empty()) << line;
   }
@@ -197,7 +197,7 @@ TEST(ForTest, CountsAndDirections) {
       {"for #[999] 1 2", {1, 2}},
   };
   for (const Case& c : cases) {
-    SimTestMachine t;
+    TestMachine t;
     // #[999] or !I stand in for #I where a row names them.
     std::string loop_value = c.header.find("#[999]") != std::string::npos
                                  ? "#[999]"
@@ -222,7 +222,7 @@ TEST(ForTest, CountsAndDirections) {
 }
 
 TEST(ForTest, LoopVariableEndsOnePastAndBodyCanChangeTheCount) {
-  SimTestMachine t;
+  TestMachine t;
   t.Run(
       "For #I 1 3\nNext\n#A = #I\nFor #J 1 10\n#J = #J + 4\n#K = #K + 1\nNext");
   EXPECT_EQ(IntVar(t, 'A'), 4);
@@ -230,7 +230,7 @@ TEST(ForTest, LoopVariableEndsOnePastAndBodyCanChangeTheCount) {
 }
 
 TEST(ForTest, StepZeroRepeatsUntilLeft) {
-  SimTestMachine t;
+  TestMachine t;
   t.Run("For #I 1 3 0\n#N = #N + 1\nIf #N = 5 Break\nNext\n#Z = #I");
   EXPECT_TRUE(t.dialogs.shown.empty());
   EXPECT_EQ(IntVar(t, 'N'), 5);
@@ -248,12 +248,12 @@ std::string NestedLoops(int depth) {
 }
 
 TEST(ForTest, TenLoopsNestAndAnEleventhFails) {
-  SimTestMachine t;
+  TestMachine t;
   t.Run(NestedLoops(10));
   EXPECT_TRUE(t.dialogs.shown.empty());
   EXPECT_EQ(IntVar(t, 'Z'), 1);
 
-  SimTestMachine u;
+  TestMachine u;
   u.dialogs.buttons = {DialogButton::kNo};
   u.Run(NestedLoops(11));
   EXPECT_EQ(u.dialogs.shown,
@@ -262,7 +262,7 @@ TEST(ForTest, TenLoopsNestAndAnEleventhFails) {
 }
 
 TEST(ForTest, BreakLeavesTheLoopAndFreesItsLevel) {
-  SimTestMachine t;
+  TestMachine t;
   t.Run(
       "For #I 1 5\n"
       "#N = #N + 1\n"
@@ -290,7 +290,7 @@ TEST(ForTest, Failures) {
       {"For\nNext", CommandBox("Invalid parameter(s)", 1)},
   };
   for (const auto& [script, box] : cases) {
-    SimTestMachine t;
+    TestMachine t;
     t.dialogs.buttons = {DialogButton::kNo};
     t.Run(script);
     EXPECT_EQ(t.dialogs.shown, std::vector<ShownBox>{box}) << script;
@@ -303,7 +303,7 @@ TEST(ForTest, AnIntegerLoopBeyondSixteenBitsIsAnOverflow) {
   for (const char* header : {"For #I = 1 To 100000", "For #[3] 1 40000",
                              "For #I = 0 To -40000 STEP -1",
                              "For #I 40000 40010", "For #I 50000 1 1"}) {
-    SimTestMachine t;
+    TestMachine t;
     t.dialogs.buttons = {DialogButton::kNo};
     // The Break keeps a loop that would run for ever from doing so.
     t.Run(std::string("#A = 1\n") + header +
@@ -313,7 +313,7 @@ TEST(ForTest, AnIntegerLoopBeyondSixteenBitsIsAnOverflow) {
         << header;
     EXPECT_EQ(IntVar(t, 'B'), 0) << header;
   }
-  SimTestMachine trapped;
+  TestMachine trapped;
   trapped.Run(
       "OnErr Trap\nFor #I 1 100000\nIf #I > 3 Break\nNext\nEnd\n:Trap\n"
       "#D = ERRVAL\n#E = ERRLINE");
@@ -321,14 +321,14 @@ TEST(ForTest, AnIntegerLoopBeyondSixteenBitsIsAnOverflow) {
   EXPECT_EQ(IntVar(trapped, 'D'), kOverflow);
   EXPECT_EQ(IntVar(trapped, 'E'), 2);
   // The same ends long loops take.
-  SimTestMachine long_loop;
+  TestMachine long_loop;
   long_loop.Run("For !I = 1 To 100000\n#B = 1\nNext");
   EXPECT_TRUE(long_loop.dialogs.shown.empty());
 }
 
 TEST(ForTest, SearchForNextHasNoSideEffects) {
   // Below Brisquel's main window, a window that NEXTAPP would activate.
-  SimTestMachine t(R"({"main_window": {"position": "top"},
+  TestMachine t(R"({"main_window": {"position": "top"},
                        "windows": [{"title": "Below", "active": true}]})");
   t.Run(
       "For #I 3 1 1\n"
@@ -353,7 +353,7 @@ TEST(ForTest, SearchForNextHasNoSideEffects) {
 // ---------------------------------------------------------------- CALL
 
 TEST(CallTest, ReplacesTheScriptAndKeepsVariablesAndLoops) {
-  SimTestMachine t;
+  TestMachine t;
   t.files.files["next.bsq"] = "#B = #A + 1\r\nNext\r\n#C = #I";
   t.Run("#A = 5\nFor #I 1 2\nCall \"next.bsq\"\n#D = 1");
   EXPECT_TRUE(t.dialogs.shown.empty());
@@ -370,7 +370,7 @@ TEST(CallTest, ReplacesTheScriptAndKeepsVariablesAndLoops) {
 }
 
 TEST(CallTest, ClearsTheTrapButKeepsASuspendedOne) {
-  SimTestMachine t;
+  TestMachine t;
   t.files.files["b.bsq"] = "Read\n#D = 1";
   t.Run("OnErr Trap\nCall \"b.bsq\"\n:Trap\n#E = 1");
   EXPECT_EQ(t.dialogs.shown,
@@ -380,7 +380,7 @@ TEST(CallTest, ClearsTheTrapButKeepsASuspendedOne) {
 
   // A trap put aside by HANDLE survives and comes back after the called
   // script's first error dialog.
-  SimTestMachine u;
+  TestMachine u;
   u.files.files["c.bsq"] = "Read\n#D = 1\nRead\n#E = ERRLINE\nEnd";
   u.Run(
       "OnErr Trap\n"
@@ -396,7 +396,7 @@ TEST(CallTest, ClearsTheTrapButKeepsASuspendedOne) {
 }
 
 TEST(CallTest, ReadsWindows1252AndKeepsTheNameAsWritten) {
-  SimTestMachine t;
+  TestMachine t;
   const std::string long_name = "Dir\\" + std::string(200, 'n') + ".BsQ";
   t.files.files[long_name] = "$A = \"caf\xE9\"";
   t.Run("Call \"" + long_name + "\"");
@@ -421,7 +421,7 @@ TEST(CallTest, FailuresLeaveTheScriptAlone) {
       {"Call \"big.bsq\"", "File called is too large"},
   };
   for (const Case& c : cases) {
-    SimTestMachine t;
+    TestMachine t;
     t.files.files["big.bsq"] = std::string(32768, ';');
     t.files.files["next.bsq"] = "#C = 1";
     t.Run(c.line + "\n#B = 1");
@@ -436,7 +436,7 @@ TEST(CallTest, FailuresLeaveTheScriptAlone) {
 }
 
 TEST(CallTest, AcceptsTheLargestScript) {
-  SimTestMachine t;
+  TestMachine t;
   t.files.files["max.bsq"] = "#A = 1\n" + std::string(32767 - 7, ';');
   t.Run("Call \"max.bsq\"");
   EXPECT_TRUE(t.dialogs.shown.empty());

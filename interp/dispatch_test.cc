@@ -18,10 +18,10 @@ using testing::CommandBox;
 using testing::IntVar;
 using testing::kCannotUseMessage;
 using testing::ShownBox;
-using testing::SimTestMachine;
+using testing::TestMachine;
 
 TEST(DispatchTest, NumbersOutsideTheTableAreRefused) {
-  SimTestMachine t;
+  TestMachine t;
   Statement statement;
   for (uint16_t command : {0, 122, 500}) {
     statement.command = command;
@@ -30,7 +30,7 @@ TEST(DispatchTest, NumbersOutsideTheTableAreRefused) {
 }
 
 TEST(DispatchTest, BreakBeforeTheCommandSkipsIt) {
-  SimTestMachine t;
+  TestMachine t;
   t.machine.runner.lineCount = 5;
   t.machine.runner.nextLine = 2;
   t.break_key.state = 1;
@@ -42,13 +42,13 @@ TEST(DispatchTest, BreakBeforeTheCommandSkipsIt) {
 
 TEST(DispatchTest, EndAndStopEndTheJobQuietly) {
   for (const char* ending : {"End", "end", "Stop \"Done\""}) {
-    SimTestMachine t;
+    TestMachine t;
     t.Run(std::string("#A = 1\n") + ending + "\n#B = 1\nRead");
     EXPECT_EQ(IntVar(t, 'A'), 1) << ending;
     EXPECT_EQ(IntVar(t, 'B'), 0) << ending;
     EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kCompleted) << ending;
   }
-  SimTestMachine t;
+  TestMachine t;
   t.Run("End\nRead");
   EXPECT_TRUE(t.dialogs.shown.empty());
 }
@@ -57,7 +57,7 @@ TEST(DispatchTest, EndAndStopEndTheJobQuietly) {
 // STOP's own line, and a trap cannot take the job up again.
 TEST(DispatchTest, AStopWhoseBoxFailsIsReportedOnItsLineAndEndsTheJob) {
   for (const char* stop : {"Stop 5", "If 1 = 1 Stop 5"}) {
-    SimTestMachine t;
+    TestMachine t;
     t.Run(std::string("#A = 1\n#B = 2\n") + stop + "\n#C = 3\n#D = 4\n");
     EXPECT_EQ(t.dialogs.shown,
               std::vector<ShownBox>{CommandBox("Invalid parameter(s)", 3)})
@@ -65,7 +65,7 @@ TEST(DispatchTest, AStopWhoseBoxFailsIsReportedOnItsLineAndEndsTheJob) {
     EXPECT_EQ(IntVar(t, 'C'), 0) << stop;
     EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kCompleted) << stop;
 
-    SimTestMachine trapped;
+    TestMachine trapped;
     trapped.Run(std::string("OnErr Trap\n#B = 2\n") + stop +
                 "\n#C = 3\nEnd\n:Trap\n#D = 4\nContinue");
     EXPECT_TRUE(trapped.dialogs.shown.empty()) << stop;
@@ -77,7 +77,7 @@ TEST(DispatchTest, AStopWhoseBoxFailsIsReportedOnItsLineAndEndsTheJob) {
 }
 
 TEST(DispatchTest, RefusedCommandsReport103) {
-  SimTestMachine t;
+  TestMachine t;
   t.Run("Format a:\nRead\nMdiMinimize");
   EXPECT_EQ(t.dialogs.shown,
             (std::vector<ShownBox>{CommandBox(kCannotUseMessage, 1),
@@ -123,7 +123,7 @@ TEST(DispatchTest, PrevAppAndNextAppWalkTheZOrder) {
       {{"", "*", ""}, "NextApp", ""},
   };
   for (const Case& c : cases) {
-    SimTestMachine t(ZOrderFixture(c.order));
+    TestMachine t(ZOrderFixture(c.order));
     t.Run(c.command);
     EXPECT_TRUE(t.dialogs.shown.empty());
     // "window activate 258 \"Top\"": the title of each window activated.
@@ -142,7 +142,7 @@ TEST(DispatchTest, PrevAppAndNextAppWalkTheZOrder) {
 }
 
 TEST(DispatchTest, AlignArrangesIconicWindows) {
-  SimTestMachine t;
+  TestMachine t;
   t.Run("Align");
   EXPECT_TRUE(t.dialogs.shown.empty());
   EXPECT_EQ(
@@ -166,8 +166,8 @@ TEST(DispatchTest, ShutDownPassesItsCodeAndEndsOnlyWhenTheSessionEnds) {
       {"ShutDown 2", true, "session end 2 ends", 0},
   };
   for (const Case& c : cases) {
-    SimTestMachine t(c.session_ends ? R"({"end_session": true})"
-                                    : R"({"end_session": false})");
+    TestMachine t(c.session_ends ? R"({"end_session": true})"
+                                 : R"({"end_session": false})");
     t.Run(std::string(c.line) + "\n#B = 1");
     EXPECT_TRUE(t.dialogs.shown.empty()) << c.line;
     EXPECT_EQ(t.TakeRecords("session"), std::vector<std::string>{c.record})

@@ -16,7 +16,7 @@ using testing::CommandBox;
 using testing::IntVar;
 using testing::kCannotUseMessage;
 using testing::ShownBox;
-using testing::SimTestMachine;
+using testing::TestMachine;
 
 // Line 7 fails; the lines at the trap end with `resume`.
 std::string TrappedScript(const std::string& resume) {
@@ -48,7 +48,7 @@ TEST(ErrorTrapTest, TrapRedirectsAndResumes) {
       {"End", 1, 0},
   };
   for (const Case& c : cases) {
-    SimTestMachine t;
+    TestMachine t;
     t.Run(TrappedScript(c.resume));
     EXPECT_TRUE(t.dialogs.shown.empty()) << c.resume;
     EXPECT_EQ(IntVar(t, 'E'), kCannotUse) << c.resume;
@@ -67,7 +67,7 @@ TEST(ErrorTrapTest, EveryKindOfFailureIsTrapped) {
       {"If #A = 0 Frobnicate", -1},  // nested parse failure
   };
   for (const auto& [line, code] : cases) {
-    SimTestMachine t;
+    TestMachine t;
     t.Run("OnErr Trap\n" + line + "\nEnd\n:Trap\n#E = ERRVAL\n#L = ERRLINE");
     EXPECT_TRUE(t.dialogs.shown.empty()) << line;
     EXPECT_EQ(IntVar(t, 'E'), code) << line;
@@ -76,7 +76,7 @@ TEST(ErrorTrapTest, EveryKindOfFailureIsTrapped) {
 }
 
 TEST(ErrorTrapTest, ErrorInsideTheTrapLinesIsTrappedAgain) {
-  SimTestMachine t;
+  TestMachine t;
   t.Run(
       "OnErr Trap\n"
       "Read\n"
@@ -101,7 +101,7 @@ TEST(ErrorTrapTest, HandleRerunsWithoutTheTrapUntilTheNextDialog) {
       "#H = #H + 1\n"
       "If #H = 1 Handle\n"
       "Continue";
-  SimTestMachine t;
+  TestMachine t;
   t.Run(script);
   // Line 2 fails again without the trap; after the answer the trap is back
   // and catches line 4.
@@ -110,7 +110,7 @@ TEST(ErrorTrapTest, HandleRerunsWithoutTheTrapUntilTheNextDialog) {
   EXPECT_EQ(IntVar(t, 'H'), 2);
   EXPECT_EQ(IntVar(t, 'B'), 1);
 
-  SimTestMachine no;
+  TestMachine no;
   no.dialogs.buttons = {DialogButton::kNo};
   no.Run(script);
   EXPECT_EQ(no.dialogs.shown.size(), 1u);
@@ -118,7 +118,7 @@ TEST(ErrorTrapTest, HandleRerunsWithoutTheTrapUntilTheNextDialog) {
 }
 
 TEST(ErrorTrapTest, ParseDialogAlsoRestoresASuspendedTrap) {
-  SimTestMachine t;
+  TestMachine t;
   t.Run(
       "OnErr Trap\n"
       "If #H = 0 Read\n"
@@ -135,7 +135,7 @@ TEST(ErrorTrapTest, ParseDialogAlsoRestoresASuspendedTrap) {
 }
 
 TEST(ErrorTrapTest, ErrOffRemovesTheTrap) {
-  SimTestMachine t;
+  TestMachine t;
   t.Run("OnErr Trap\nErrOff\nRead\nEnd\n:Trap\n#E = 1");
   EXPECT_EQ(t.dialogs.shown,
             std::vector<ShownBox>{CommandBox(kCannotUseMessage, 3)});
@@ -177,7 +177,7 @@ TEST(ErrorTrapTest, OnErrTargets) {
        0},
   };
   for (const Case& c : cases) {
-    SimTestMachine t;
+    TestMachine t;
     t.Run(c.script);
     EXPECT_EQ(t.dialogs.shown, c.expected) << c.script;
     EXPECT_EQ(IntVar(t, 'E'), c.e) << c.script;
@@ -185,7 +185,7 @@ TEST(ErrorTrapTest, OnErrTargets) {
 }
 
 TEST(ErrorTrapTest, ErrorValuesOutliveTheJobButTheTrapDoesNot) {
-  SimTestMachine t;
+  TestMachine t;
   t.Run("OnErr Trap\n\nRead\n:Trap");
   t.Run("#E = ERRVAL\n#L = ERRLINE\nRead");
   EXPECT_EQ(IntVar(t, 'E'), kCannotUse);
@@ -196,7 +196,7 @@ TEST(ErrorTrapTest, ErrorValuesOutliveTheJobButTheTrapDoesNot) {
 
 TEST(ErrorTrapTest, RetryAndHandleBeforeAnyErrorStartOver) {
   for (const char* resume : {"Retry", "Handle"}) {
-    SimTestMachine t;
+    TestMachine t;
     t.Run(std::string("#N = #N + 1\nIf #N < 3 ") + resume + "\n#D = 1");
     EXPECT_TRUE(t.dialogs.shown.empty()) << resume;
     EXPECT_EQ(IntVar(t, 'N'), 3) << resume;

@@ -26,7 +26,7 @@ class EvalNumberTest : public ::testing::Test {
     e.result = EvalNumber(t.machine, line, pos, &e.value, &e.width);
     return e;
   }
-  testing::SimTestMachine t;
+  testing::TestMachine t;
 };
 
 TEST_F(EvalNumberTest, PrecedenceAssociativityAndWrapping) {

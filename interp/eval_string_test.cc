@@ -25,7 +25,7 @@ class EvalStringTest : public ::testing::Test {
   void SetString(uint16_t type, uint16_t index, std::string_view text) {
     ASSERT_EQ(t.machine.vars.StoreStringResult(type, index, text), kSuccess);
   }
-  testing::SimTestMachine t;
+  testing::TestMachine t;
 };
 
 struct Case {
@@ -256,7 +256,7 @@ TEST_F(EvalStringTest, SystemTexts) {
       {R"({"main_window": {"state": "hidden"}})", "", ""},
   };
   for (const WindowCase& c : window_cases) {
-    testing::SimTestMachine m(c.fixture);
+    testing::TestMachine m(c.fixture);
     std::string active, child;
     EvalString(m.machine, "ACTIVEWINDOW", 0, &active);
     EvalString(m.machine, "ACTIVECHILD", 0, &child);

@@ -24,7 +24,7 @@ class ReadOperandTest : public ::testing::Test {
     o.result = ReadOperand(t.machine, line, pos, &o.value, &o.width);
     return o;
   }
-  testing::SimTestMachine t;
+  testing::TestMachine t;
 };
 
 TEST_F(ReadOperandTest, SignsLiteralsAndWidths) {

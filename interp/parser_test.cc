@@ -60,7 +60,7 @@ class ParserTest : public ::testing::Test {
     return t.machine.vars.ReadString(type, index);
   }
 
-  testing::SimTestMachine t;
+  testing::TestMachine t;
   Statement statement;
 };
 

@@ -22,7 +22,7 @@ using testing::kCannotUseMessage;
 using testing::LongVar;
 using testing::ParseBox;
 using testing::ShownBox;
-using testing::SimTestMachine;
+using testing::TestMachine;
 using testing::UserBreakBox;
 
 struct DialogCase {
@@ -49,14 +49,14 @@ TEST(RunnerTest, ReportsEachFailureInItsDialog) {
       {"#A = 1\nIf #A = \"x\" Beep", {FatalBox(7, 2)}},
   };
   for (const DialogCase& c : cases) {
-    SimTestMachine t;
+    TestMachine t;
     t.Run(c.script);
     EXPECT_EQ(t.dialogs.shown, c.expected) << c.script;
   }
 }
 
 TEST(RunnerTest, DialogTextsAreExact) {
-  SimTestMachine t;
+  TestMachine t;
   t.Run("\n\nFrobnicate\nRead\nIf #A = \"x\" Beep");
   ASSERT_EQ(t.dialogs.shown.size(), 3u);
   EXPECT_EQ(t.dialogs.shown[0].text,
@@ -76,7 +76,7 @@ TEST(RunnerTest, DialogTextsAreExact) {
 // boxes are never marked, whatever they say.
 TEST(RunnerTest, OnlyItsOwnErrorDialogsAreMarked) {
   using Marked = testing::RecordingDialogs::MarkedError;
-  SimTestMachine t;
+  TestMachine t;
   t.Run(
       "Ask #A \"Bad on line 2.  Continue with next line?\" "
       "\"Brisquel - Error\"\n"
@@ -92,14 +92,14 @@ TEST(RunnerTest, OnlyItsOwnErrorDialogsAreMarked) {
 TEST(RunnerTest, YesContinuesAndNoEndsTheJob) {
   const std::string script = "Read\n#A = 1\nFrobnicate\n#B = 1";
   {
-    SimTestMachine t;
+    TestMachine t;
     t.Run(script);
     EXPECT_EQ(t.dialogs.shown.size(), 2u);
     EXPECT_EQ(IntVar(t, 'B'), 1);
     EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kCompleted);
   }
   {
-    SimTestMachine t;
+    TestMachine t;
     t.dialogs.buttons = {DialogButton::kYes, DialogButton::kNo};
     t.Run(script);
     EXPECT_EQ(t.dialogs.shown.size(), 2u);
@@ -108,7 +108,7 @@ TEST(RunnerTest, YesContinuesAndNoEndsTheJob) {
     EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kAborted);
   }
   {
-    SimTestMachine t;
+    TestMachine t;
     t.dialogs.buttons = {DialogButton::kNo};
     t.Run(script);
     EXPECT_EQ(t.dialogs.shown.size(), 1u);
@@ -117,7 +117,7 @@ TEST(RunnerTest, YesContinuesAndNoEndsTheJob) {
 }
 
 TEST(RunnerTest, FatalPathEndsTheJob) {
-  SimTestMachine t;
+  TestMachine t;
   t.Run("If #A = \"x\" Beep\n#B = 1");
   EXPECT_EQ(IntVar(t, 'B'), 0);
   EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kAborted);
@@ -125,7 +125,7 @@ TEST(RunnerTest, FatalPathEndsTheJob) {
 
 TEST(RunnerTest, JobStartWritesMissingMouseSpeedOnly) {
   const std::string key = "|windows|mousespeed";
-  SimTestMachine t;
+  TestMachine t;
   t.Run("");
   EXPECT_EQ(t.profiles.entries[key], "1");
 
@@ -150,7 +150,7 @@ TEST(RunnerTest, HidesMainWindowForTheJobAndShowsItAfter) {
   const std::vector<std::string> hidden_and_shown = {
       "window show 257 hidden", "window activate 0",
       "window show 257 maximized"};
-  SimTestMachine t(kMaximizedMain);
+  TestMachine t(kMaximizedMain);
   bool visible_during_job = true;
   bool running_during_job = false;
   t.dialogs.on_show = [&] {
@@ -163,13 +163,13 @@ TEST(RunnerTest, HidesMainWindowForTheJobAndShowsItAfter) {
   EXPECT_FALSE(t.machine.runner.running);
   EXPECT_EQ(t.TakeRecords("window"), hidden_and_shown);
 
-  SimTestMachine empty(kMaximizedMain);
+  TestMachine empty(kMaximizedMain);
   empty.Run("");
   EXPECT_EQ(empty.TakeRecords("window"), hidden_and_shown);
 }
 
 TEST(RunnerTest, JobStartResetsStateOfEarlierJobs) {
-  SimTestMachine t;
+  TestMachine t;
   Machine& m = t.machine;
   m.vars.WriteNumber(var_type::kInteger, 0, 7);
   m.vars.StoreAtom(var_type::kString, 0, m.atoms.Add("old"));
@@ -194,7 +194,7 @@ TEST(RunnerTest, JobStartResetsStateOfEarlierJobs) {
 }
 
 TEST(RunnerTest, JobEndReleasesEveryText) {
-  SimTestMachine t;
+  TestMachine t;
   t.Run("$A = \"one\"\n$[999] = \"two\"\n$Z = $A & $[999]\nRead \"x\" word");
   EXPECT_EQ(t.machine.atoms.size(), 0u);
   t.Run("If $A EQ \"\" #B = 1");
@@ -213,7 +213,7 @@ class PollCounter final : public DesktopWrapper {
 };
 
 TEST(RunnerTest, PollsAndTracesEveryLine) {
-  SimTestMachine t;
+  TestMachine t;
   PollCounter counter(t.desktop);
   t.WrapDesktop(counter);
   std::vector<int> traced_lines;
@@ -225,7 +225,7 @@ TEST(RunnerTest, PollsAndTracesEveryLine) {
 }
 
 TEST(RunnerTest, ReadScriptLineCutsAt255BytesOnACharacterBoundary) {
-  SimTestMachine t;
+  TestMachine t;
   const std::string accented = std::string(254, 'a') + "\xC3\xA9" + "tail";
   t.script.SetText(std::string(300, 'x') + "\n" + accented + "\nshort");
   EXPECT_EQ(ReadScriptLine(t.machine, 0), std::string(255, 'x'));
@@ -237,7 +237,7 @@ TEST(RunnerTest, RunsOnlyTheFirst255BytesOfALongLine) {
   // "#A = 11" and 62 times " + 1" fill 255 bytes; what follows is cut off.
   std::string line = "#A = 11";
   for (int i = 0; i < 82; ++i) line += " + 1";
-  SimTestMachine t;
+  TestMachine t;
   t.Run(line);
   EXPECT_TRUE(t.dialogs.shown.empty());
   EXPECT_EQ(IntVar(t, 'A'), 73);
@@ -261,7 +261,7 @@ TEST(RunnerTest, UserBreakIsNoticedAtEachTestPoint) {
       {9, "after the poll of line 2", 1, false},
   };
   for (const Case& c : cases) {
-    SimTestMachine t;
+    TestMachine t;
     int reads = 0;
     t.break_key.on_read = [&] {
       if (++reads == c.first_broken_read) t.break_key.state = 1;
@@ -296,7 +296,7 @@ class CountedBreakKey final : public BreakKey {
 };
 
 TEST(RunnerTest, AKeyWithAChangeCounterIsAskedOnlyWhenItMoves) {
-  SimTestMachine t;
+  TestMachine t;
   CountedBreakKey key;
   DesktopWrapper& desktop = t.routed_desktop;
   Host host{t.dialogs,   key,      t.clock, desktop,    desktop,  desktop,
@@ -318,7 +318,7 @@ TEST(RunnerTest, AKeyWithAChangeCounterIsAskedOnlyWhenItMoves) {
 
 TEST(RunnerTest, BreakPressedDuringAnErrorDialogEndsTheJob) {
   // After the parse dialog the line's own break test sees the key.
-  SimTestMachine t;
+  TestMachine t;
   t.dialogs.on_show = [&] { t.break_key.state = 1; };
   t.Run("Frobnicate\n#A = 1");
   EXPECT_EQ(
@@ -328,7 +328,7 @@ TEST(RunnerTest, BreakPressedDuringAnErrorDialogEndsTheJob) {
   EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kBreak);
 
   // After the command dialog only the poll's test is left: no box.
-  SimTestMachine u;
+  TestMachine u;
   u.dialogs.on_show = [&] { u.break_key.state = 1; };
   u.Run("Read\n#A = 1");
   EXPECT_EQ(u.dialogs.shown.size(), 1u);
@@ -339,7 +339,7 @@ TEST(RunnerTest, BreakPressedDuringAnErrorDialogEndsTheJob) {
 TEST(RunnerTest, AtomsStayBoundedOverAMillionStatements) {
   // Every pass makes new texts; a leaked reference per statement would fill
   // the atom table long before the end and fail with "Out of memory error".
-  SimTestMachine t;
+  TestMachine t;
   t.Run(
       "For !I 1 1000000\n"
       "If \"k\" & $!I EQ \"k\" & $!I !C = !C + 1\n"

@@ -47,7 +47,7 @@ TEST(NextArgOffsetTest, SkipsTheRestOfTheWordThenSeparators) {
 
 class ParseVariableRefTest : public ::testing::Test {
  protected:
-  testing::SimTestMachine t;
+  testing::TestMachine t;
 };
 
 TEST_F(ParseVariableRefTest, ReadsScalarsAndElements) {

@@ -12,7 +12,7 @@ namespace {
 TEST(FindWindowByTitleTest, TopmostWindowWhoseTitleBeginsWithTheText) {
   // Z order, topmost first: "Éditeur", "Notepad - a.txt", the hidden
   // "Notepad - b.txt", the main window.
-  testing::SimTestMachine host(R"({"windows": [
+  testing::TestMachine host(R"({"windows": [
     {"title": "\u00c9diteur"},
     {"title": "Notepad - a.txt"},
     {"title": "Notepad - b.txt", "state": "hidden"}
@@ -38,9 +38,9 @@ TEST(FindWindowByTitleTest, ComparesAtMost63CharactersOfATitle) {
   std::string greek;
   for (int i = 0; i < 70; ++i) greek += "\xce\xb1";  // alpha
   // A title of 70 alphas over one of 100 x's.
-  testing::SimTestMachine host(R"({"windows": [{"title": ")" + greek +
-                               R"("}, {"title": ")" + std::string(100, 'x') +
-                               R"("}]})");
+  testing::TestMachine host(R"({"windows": [{"title": ")" + greek +
+                            R"("}, {"title": ")" + std::string(100, 'x') +
+                            R"("}]})");
   Desktop& desktop = host.desktop;
   const WindowHandle other = host.Window(0);
   const WindowHandle latin = host.Window(1);

@@ -26,7 +26,7 @@ class ClipboardCommandsTest : public ::testing::Test {
   Machine& machine() { return t_.machine; }
   std::string Clipboard() { return t_.clipboard.text().value_or("<none>"); }
 
-  testing::SimTestMachine t_;
+  testing::TestMachine t_;
 };
 
 TEST_F(ClipboardCommandsTest, RejectsBadArguments) {

@@ -28,7 +28,7 @@ class DdeCommandsTest : public ::testing::Test {
   Arg IntegerVar(uint16_t index) {
     return Var(host_.machine, var_type::kInteger, index);
   }
-  testing::SimTestMachine host_;
+  testing::TestMachine host_;
   FakeAppChannel& channel_ = host_.channel;
 };
 

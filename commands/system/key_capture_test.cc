@@ -164,7 +164,7 @@ class CaptureHandlersTest : public ::testing::Test {
     return host_.machine.commands.Command(statement.command)
         .handler(host_.machine, statement);
   }
-  testing::SimTestMachine host_;
+  testing::TestMachine host_;
 };
 
 TEST_F(CaptureHandlersTest, TargetMustBeAStringVariableOrElement) {

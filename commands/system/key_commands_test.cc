@@ -218,7 +218,7 @@ class KeyHandlersTest : public ::testing::Test {
   ResultCode Run(std::string_view command, const std::vector<Arg>& args) {
     return host_.RunCommand(command, args);
   }
-  testing::SimTestMachine host_;
+  testing::TestMachine host_;
 };
 
 TEST_F(KeyHandlersTest, ArgumentsAreCheckedBeforeAnyKeyIsSent) {

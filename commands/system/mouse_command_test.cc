@@ -50,7 +50,7 @@ class MouseCommandTest : public ::testing::Test {
   }
   Records TakeRecords() { return host_.TakeRecords(); }
 
-  testing::SimTestMachine host_;
+  testing::TestMachine host_;
   PollCounter desktop_{host_.desktop};
 };
 
@@ -107,7 +107,7 @@ TEST_F(MouseCommandTest, ButtonWordsSendTheirEventSequences) {
        {"mouse move -310,-220 at 10,20"}},
   };
   for (const Case& c : cases) {
-    testing::SimTestMachine fresh;
+    testing::TestMachine fresh;
     PollCounter desktop(fresh.desktop);
     fresh.WrapDesktop(desktop);
     Statement statement = MakeStatement(fresh.machine, kMouse, c.args);

@@ -26,7 +26,7 @@ class NetworkCommandsTest : public ::testing::Test {
     host_.network.calls.clear();
     return host_.RunCommand(command, args);
   }
-  testing::SimTestMachine host_;
+  testing::TestMachine host_;
 };
 
 TEST_F(NetworkCommandsTest, NetConnectChecksItsArgumentsBeforeTheNetwork) {

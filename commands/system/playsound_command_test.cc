@@ -29,7 +29,7 @@ class PlaySoundCommandTest : public ::testing::Test {
     Statement statement = MakeStatement(host_.machine, kPlaySound, args);
     return PlaySoundCommand(host_.machine, statement);
   }
-  testing::SimTestMachine host_;
+  testing::TestMachine host_;
 };
 
 TEST_F(PlaySoundCommandTest, TheArgumentsGiveTheNameAndTheFlags) {

@@ -27,7 +27,7 @@ class ProfileCommandsTest : public ::testing::Test {
   }
   Machine& machine() { return t_.machine; }
 
-  testing::SimTestMachine t_;
+  testing::TestMachine t_;
 };
 
 TEST_F(ProfileCommandsTest, RejectsBadArguments) {

@@ -32,7 +32,7 @@ class TextFilesTest : public ::testing::Test {
     return t_.String(0);
   }
 
-  testing::SimTestMachine t_;
+  testing::TestMachine t_;
 };
 
 struct ErrorCase {

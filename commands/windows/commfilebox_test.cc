@@ -141,7 +141,7 @@ class CommFileBoxTest : public ::testing::Test {
     return std::string(machine_->vars.ReadString(var_type::kString, index));
   }
 
-  testing::SimTestMachine base_;
+  testing::TestMachine base_;
   RequestDialogs dialogs_;
   Host host_with_dialogs_{dialogs_,
                           base_.host.break_key,

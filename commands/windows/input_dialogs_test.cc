@@ -33,7 +33,7 @@ class DialogCommandTest : public ::testing::Test {
   Machine& machine() { return host_.machine; }
   void Answer(std::string text) { host_.dialogs.texts.push_back(text); }
 
-  testing::SimTestMachine host_;
+  testing::TestMachine host_;
 };
 
 struct ErrorCase {

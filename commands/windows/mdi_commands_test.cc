@@ -29,7 +29,7 @@ class MdiCommandsTest : public ::testing::Test {
     return host_.RunCommand(command, {Num(7)});
   }
 
-  testing::SimTestMachine host_{kDesktop};
+  testing::TestMachine host_{kDesktop};
   // Handles in fixture order: the frame, its toolbar, the client, the group.
   const WindowHandle frame_ = host_.Window(0);
   const WindowHandle client_ = frame_ + 2;
@@ -68,7 +68,7 @@ TEST(MdiCommandsWithoutAClientTest, Give532AndPostNothing) {
             "children": [{"class": "MDICLIENT"}]}]})",
   };
   for (std::string_view fixture : fixtures) {
-    testing::SimTestMachine host(fixture);
+    testing::TestMachine host(fixture);
     host.TakeRecords();
     for (std::string_view command :
          {"MDIMAXIMIZE", "MDIRESTORE", "MDITILE", "MDICASCADE", "MDIALIGN"}) {

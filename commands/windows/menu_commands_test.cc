@@ -46,7 +46,7 @@ class MenuCommandsTest : public ::testing::Test {
            " id=" + std::to_string(id);
   }
 
-  testing::SimTestMachine host_{kEditorDesktop};
+  testing::TestMachine host_{kEditorDesktop};
   const WindowHandle editor_ = host_.Window(0);
 };
 
@@ -91,7 +91,7 @@ TEST_F(MenuCommandsTest, ChooseMenuOnAWindowWithoutMenuGives102) {
              {"text": "&File", "items": [{"text": "&Open", "id": 101}]}]}]})",
   };
   for (std::string_view fixture : fixtures) {
-    testing::SimTestMachine host(fixture);
+    testing::TestMachine host(fixture);
     ASSERT_EQ(host.desktop.TopLevelWindows().front(), host.Window(0));
     ASSERT_NE(host.desktop.ActiveWindow(), host.Window(0));
     host.TakeRecords();
@@ -120,7 +120,7 @@ class FocusOnTest : public ::testing::Test {
   }
   Desktop& desktop() { return host_.desktop; }
 
-  testing::SimTestMachine host_{kDialogDesktop};
+  testing::TestMachine host_{kDialogDesktop};
   // Handles in fixture order: the dialog, OK, Cancel, Help, the editor.
   const WindowHandle dialog_ = host_.Window(0);
   const WindowHandle cancel_ = dialog_ + 2;

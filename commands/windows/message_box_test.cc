@@ -33,7 +33,7 @@ class MessageBoxTest : public ::testing::Test {
   const std::vector<ShownBox>& shown() { return host_.dialogs.shown; }
   void Press(DialogButton button) { host_.dialogs.buttons.push_back(button); }
 
-  testing::SimTestMachine host_;
+  testing::TestMachine host_;
 };
 
 struct BoxCase {

@@ -46,7 +46,7 @@ class ExecuteTest : public ::testing::Test {
   Machine& machine() { return host_.machine; }
   FakeProgramLoader& programs() { return host_.programs; }
 
-  testing::SimTestMachine host_;
+  testing::TestMachine host_;
   ExpectationLog desktop_{host_.desktop};
 };
 

@@ -73,7 +73,7 @@ class ScriptWindowTest : public ::testing::Test {
   }
   std::string Id(WindowHandle window) { return std::to_string(window); }
 
-  testing::SimTestMachine host_{kDesktop};
+  testing::TestMachine host_{kDesktop};
   const WindowHandle notepad_ = host_.Window(0);
   const WindowHandle clock_ = host_.Window(1);
 };
@@ -300,8 +300,8 @@ TEST_F(ScriptWindowTest, GetTextStoresTheTitleCutWithoutBreakingACharacter) {
   EXPECT_EQ(host_.String(1), "Notepad - README.TXT");
 
   // 253 bytes, then a two-byte character that would end at byte 255.
-  testing::SimTestMachine host(R"({"windows": [{"title": ")" +
-                               std::string(253, 'a') + "\xC3\xA9\"}]}");
+  testing::TestMachine host(R"({"windows": [{"title": ")" +
+                            std::string(253, 'a') + "\xC3\xA9\"}]}");
   ASSERT_EQ(host.RunCommand("GETTEXT",
                             {Handle(host.Window(0)),
                              Var(host.machine, var_type::kStringElement, 9)}),

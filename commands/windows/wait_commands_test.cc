@@ -109,7 +109,7 @@ class WaitCommandsTest : public ::testing::Test {
   }
   void PressBreak() { host_.break_key.state ^= 1; }
 
-  testing::SimTestMachine host_;
+  testing::TestMachine host_;
   PollHooks hooks_{host_.desktop, host_.clock};
   TimedAttention attention_{hooks_, host_.clock};
   const WindowHandle editor_ = host_.Window(0);
@@ -268,7 +268,7 @@ TEST_F(WaitForClosureTest, WaitClosureFollowsTheWindowActiveAtTheStart) {
   EXPECT_LE(Elapsed(), 4000u + kWaitRestMilliseconds);
 
   // No window is active.
-  testing::SimTestMachine idle(R"({"main_window": {"state": "hidden"}})");
+  testing::TestMachine idle(R"({"main_window": {"state": "hidden"}})");
   const uint32_t start = idle.clock.TickCount();
   EXPECT_EQ(idle.RunCommand(kWait, {Word("CLOSURE")}), kSuccess);
   EXPECT_EQ(idle.clock.TickCount() - start, 0u);

@@ -82,7 +82,7 @@ class WindowCommandsTest : public ::testing::Test {
     return host_.TakeRecords();
   }
 
-  testing::SimTestMachine host_{kDesktop};
+  testing::TestMachine host_{kDesktop};
   const WindowHandle editor_ = host_.Window(0);
   const WindowHandle upper_ = host_.Window(1);
   const WindowHandle lower_ = host_.Window(2);
@@ -119,7 +119,7 @@ TEST_F(WindowCommandsTest, EachShowCommandActsOnTheWindowItsTitleFinds) {
   };
   for (const Case& c : cases) {
     for (bool icon : {false, true}) {
-      testing::SimTestMachine host(kMaximizedNotepad);
+      testing::TestMachine host(kMaximizedNotepad);
       const WindowHandle upper = host.Window(1);
       if (icon) host.desktop.ShowWindow(upper, ShowCommand::kShowMinNoActive);
       host.TakeRecords();
@@ -229,7 +229,7 @@ TEST_F(WindowCommandsTest, CenterDropsTheHalfPixelOfAnOddDifference) {
 
 TEST_F(WindowCommandsTest, WithoutAnActiveWindowNothingMoves) {
   // Every window is hidden, so none is active.
-  testing::SimTestMachine host(R"({"main_window": {"state": "hidden"},
+  testing::TestMachine host(R"({"main_window": {"state": "hidden"},
     "windows": [{"title": "Editor", "rect": [100, 50, 299, 149],
                  "state": "hidden"}]})");
   ASSERT_EQ(host.desktop.ActiveWindow(), 0);

@@ -187,7 +187,7 @@ class AccessibleDesktopTest : public ::testing::Test {
     ASSERT_TRUE(base_.desktop.SetActiveWindow(window));
   }
 
-  testing::SimTestMachine base_{kDesktop};
+  testing::TestMachine base_{kDesktop};
   const WindowHandle editor_ = base_.Window(0), terminal_ = base_.Window(1),
                      own_ = base_.Window(2), second_ = base_.Window(3),
                      late_ = base_.Window(4), never_ = base_.Window(5);

@@ -58,7 +58,7 @@ struct EditorFixture {
 
   QTemporaryDir dir;
   QTemporaryDir settings;  // the editor's own, apart from the scripts
-  SimTestMachine test;
+  TestMachine test;
   EditorWindow window{test.dialogs};
   Machine machine{test.host, window, Commands()};
 };

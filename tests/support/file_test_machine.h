@@ -74,7 +74,7 @@ class FileTestMachine {
 
  public:
   PosixFileSystem files{DriveMap{{'C', c_}, {'D', d_}}, c_};
-  SimTestMachine fakes{files};
+  TestMachine fakes{files};
   SimDesktop& desktop = fakes.desktop;
   ManualBreakKey& break_key = fakes.break_key;
   Machine& machine = fakes.machine;

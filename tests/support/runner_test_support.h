@@ -48,15 +48,15 @@ inline const std::string kCannotUseMessage =
     "You cannot use the command specified";
 
 // #A ... #Z, !A ... !Z and the long array, which outlive the job that set them.
-inline int32_t IntVar(SimTestMachine& t, char letter) {
+inline int32_t IntVar(TestMachine& t, char letter) {
   return t.machine.vars.ReadNumber(var_type::kInteger,
                                    static_cast<uint16_t>(letter - 'A'));
 }
-inline int32_t LongVar(SimTestMachine& t, char letter) {
+inline int32_t LongVar(TestMachine& t, char letter) {
   return t.machine.vars.ReadNumber(var_type::kLong,
                                    static_cast<uint16_t>(letter - 'A'));
 }
-inline std::vector<int32_t> LongArray(SimTestMachine& t, int count) {
+inline std::vector<int32_t> LongArray(TestMachine& t, int count) {
   std::vector<int32_t> values;
   for (int i = 0; i < count; ++i) {
     values.push_back(t.machine.vars.ReadNumber(var_type::kLongElement,

@@ -78,237 +78,6 @@ bool RecordingDialogs::FileDialog(const FileDialogRequest& request,
   return true;
 }
 
-FakeDesktop::FakeDesktop() {
-  FakeWindow main;
-  main.handle = 1;
-  main.title = "Brisquel - (untitled)";
-  main.class_name = "VantrelWClass";
-  windows.push_back(main);
-  active = 1;
-}
-
-WindowHandle FakeDesktop::AddWindow(std::string title, std::string class_name) {
-  FakeWindow window;
-  window.handle = next_handle_++;
-  window.title = std::move(title);
-  window.class_name = std::move(class_name);
-  windows.insert(windows.begin(), window);
-  return window.handle;
-}
-
-FakeWindow* FakeDesktop::Find(WindowHandle window) {
-  for (FakeWindow& w : windows) {
-    if (w.handle == window) return &w;
-  }
-  return nullptr;
-}
-
-std::vector<WindowHandle> FakeDesktop::TopLevelWindows() {
-  std::vector<WindowHandle> handles;
-  for (const FakeWindow& w : windows) {
-    if (w.parent == 0) handles.push_back(w.handle);
-  }
-  return handles;
-}
-
-WindowHandle FakeDesktop::AddChild(WindowHandle parent, std::string text,
-                                   std::string class_name) {
-  FakeWindow window;
-  window.handle = next_handle_++;
-  window.title = std::move(text);
-  window.class_name = std::move(class_name);
-  window.parent = parent;
-  windows.push_back(window);
-  return window.handle;
-}
-
-WindowHandle FakeDesktop::Parent(WindowHandle window) {
-  FakeWindow* w = Find(window);
-  return w ? w->parent : 0;
-}
-
-std::vector<WindowHandle> FakeDesktop::ChildWindows(WindowHandle window) {
-  std::vector<WindowHandle> handles;
-  for (const FakeWindow& w : windows) {
-    if (window != 0 && w.parent == window) handles.push_back(w.handle);
-  }
-  return handles;
-}
-
-bool FakeDesktop::SetFocus(WindowHandle window) {
-  if (window != 0 && !Find(window)) return false;
-  events.push_back("focus " + std::to_string(window));
-  focus = window;
-  return true;
-}
-
-bool FakeDesktop::IsDosApplication(WindowHandle window) {
-  FakeWindow* w = Find(window);
-  return w && w->dos;
-}
-
-bool FakeDesktop::PostClose(WindowHandle window) {
-  if (!Find(window)) return false;
-  events.push_back("close " + std::to_string(window));
-  return true;
-}
-
-std::vector<MenuItem> FakeDesktop::MenuBar(WindowHandle window) {
-  FakeWindow* w = Find(window);
-  return w ? w->menu : std::vector<MenuItem>();
-}
-
-bool FakeDesktop::SendMenuCommand(WindowHandle window, int id) {
-  if (!Find(window)) return false;
-  events.push_back("menu " + std::to_string(window) + " " + std::to_string(id));
-  return true;
-}
-
-WindowHandle FakeDesktop::MdiActiveChild(WindowHandle client) {
-  FakeWindow* w = Find(client);
-  return w ? w->mdi_active : 0;
-}
-
-bool FakeDesktop::PostMdiMessage(WindowHandle client, MdiMessage message,
-                                 WindowHandle child) {
-  if (!Find(client)) return false;
-  events.push_back("mdi " + std::to_string(client) + " " +
-                   std::to_string(static_cast<int>(message)) + " " +
-                   std::to_string(child));
-  return true;
-}
-
-namespace {
-std::string AtTicks(Clock* clock) {
-  return clock ? " @" + std::to_string(clock->TickCount()) : std::string();
-}
-}  // namespace
-
-bool FakeDesktop::FlashWindow(WindowHandle window, bool invert) {
-  events.push_back("flash " + std::to_string(window) +
-                   (invert ? " on" : " off") + AtTicks(clock));
-  return Find(window) != nullptr;
-}
-
-void FakeDesktop::MessageBeep(int type) {
-  events.push_back("beep " + std::to_string(type) + AtTicks(clock));
-}
-
-std::string FakeDesktop::WindowText(WindowHandle window) {
-  FakeWindow* w = Find(window);
-  return w ? w->title : std::string();
-}
-
-std::string FakeDesktop::ClassName(WindowHandle window) {
-  FakeWindow* w = Find(window);
-  return w ? w->class_name : std::string();
-}
-
-bool FakeDesktop::IsVisible(WindowHandle window) {
-  FakeWindow* w = Find(window);
-  return w && w->visible;
-}
-
-bool FakeDesktop::IsIconic(WindowHandle window) {
-  FakeWindow* w = Find(window);
-  return w && w->iconic;
-}
-
-bool FakeDesktop::IsZoomed(WindowHandle window) {
-  FakeWindow* w = Find(window);
-  return w && w->zoomed;
-}
-
-bool FakeDesktop::GetWindowRect(WindowHandle window, Rect* rect) {
-  FakeWindow* w = Find(window);
-  if (!w) return false;
-  *rect = w->rect;
-  return true;
-}
-
-bool FakeDesktop::MoveWindow(WindowHandle window, const Rect& rect) {
-  FakeWindow* w = Find(window);
-  if (!w) return false;
-  w->rect = rect;
-  return true;
-}
-
-bool FakeDesktop::ShowWindow(WindowHandle window, ShowCommand command) {
-  FakeWindow* w = Find(window);
-  if (!w) return false;
-  events.push_back("show " + std::to_string(window) + " " +
-                   std::to_string(static_cast<int>(command)));
-  w->visible = command != ShowCommand::kHide;
-  return true;
-}
-
-bool FakeDesktop::SetActiveWindow(WindowHandle window) {
-  if (!Find(window)) return false;
-  events.push_back("activate " + std::to_string(window));
-  active = window;
-  return true;
-}
-
-void FakeDesktop::SetMainWindowTitle(std::string_view title) {
-  Find(1)->title = title;
-}
-
-bool FakeDesktop::EndSession(uint16_t code) {
-  events.push_back("end session " + std::to_string(code));
-  return end_session_answer;
-}
-
-WindowHandle FakeDesktop::CreateScriptWindow(const Rect& rect,
-                                             WindowHandle owner) {
-  if (refuse_create) return 0;
-  WindowHandle handle = AddWindow("UserWindow", "VantrelBClass");
-  FakeWindow* window = Find(handle);
-  window->rect = rect;
-  window->visible = false;
-  window->owner = owner;
-  events.push_back("create " + std::to_string(handle) + " owner " +
-                   std::to_string(owner));
-  return handle;
-}
-
-bool FakeDesktop::DestroyWindow(WindowHandle window) {
-  if (window == MainWindow() || !Find(window)) return false;
-  std::erase_if(windows,
-                [window](const FakeWindow& w) { return w.handle == window; });
-  events.push_back("destroy " + std::to_string(window));
-  return true;
-}
-
-bool FakeDesktop::DrawText(WindowHandle window, int x, int y,
-                           std::string_view text) {
-  if (!drawable || !Find(window)) return false;
-  events.push_back("text " + std::to_string(window) + " " + std::to_string(x) +
-                   " " + std::to_string(y) + " " + std::string(text));
-  return true;
-}
-
-bool FakeDesktop::FillWindow(WindowHandle window, Rgb colour) {
-  if (!drawable || !Find(window)) return false;
-  events.push_back(
-      "fill " + std::to_string(window) + " " + std::to_string(colour.red) +
-      " " + std::to_string(colour.green) + " " + std::to_string(colour.blue));
-  return true;
-}
-
-bool FakeDesktop::DrawBitmap(WindowHandle window, int x, int y,
-                             std::string_view bmp_file) {
-  if (!drawable || !Find(window)) return false;
-  events.push_back("bitmap " + std::to_string(window) + " " +
-                   std::to_string(x) + " " + std::to_string(y) + " " +
-                   std::string(bmp_file));
-  return true;
-}
-
-void FakeDesktop::ExpectProgramWindow(long pid, ShowCommand show) {
-  events.push_back("expect " + std::to_string(pid) + " " +
-                   std::to_string(static_cast<int>(show)));
-}
-
 namespace {
 std::string ProfileKey(std::string_view file, std::string_view section,
                        std::string_view key) {
@@ -524,6 +293,20 @@ StartResult FakeProgramLoader::Start(std::string_view command_line,
   return {true, 0, next_pid++, {}};
 }
 
+void TestMachine::LoadDesktop(std::string_view json) {
+  SimFixture fixture;
+  std::string error;
+  if (ParseSimFixture(json, &fixture, &error)) {
+    if (fixture.clock) clock.SetStart(*fixture.clock);
+    clock.SetStartTicks(fixture.tick_count);
+    keyboard.lights = fixture.lights;
+    if (desktop.Load(fixture, &error)) return;
+  }
+  // A test's own fixture is wrong: no test of it can mean anything.
+  std::fprintf(stderr, "test desktop fixture: %s\n", error.c_str());
+  std::abort();
+}
+
 void TestMachine::Run(std::string_view text) {
   script.SetText(text);
   RunScript(machine);
@@ -559,59 +342,6 @@ std::vector<std::string> TestMachine::Elements(int first, int last) {
 }
 
 void TestMachine::SetElement(int index, std::string_view text) {
-  machine.vars.StoreStringResult(var_type::kStringElement,
-                                 static_cast<uint16_t>(index), text);
-}
-
-void SimTestMachine::LoadDesktop(std::string_view json) {
-  SimFixture fixture;
-  std::string error;
-  if (ParseSimFixture(json, &fixture, &error)) {
-    if (fixture.clock) clock.SetStart(*fixture.clock);
-    clock.SetStartTicks(fixture.tick_count);
-    keyboard.lights = fixture.lights;
-    if (desktop.Load(fixture, &error)) return;
-  }
-  // A test's own fixture is wrong: no test of it can mean anything.
-  std::fprintf(stderr, "test desktop fixture: %s\n", error.c_str());
-  std::abort();
-}
-
-void SimTestMachine::Run(std::string_view text) {
-  script.SetText(text);
-  RunScript(machine);
-}
-
-ResultCode SimTestMachine::RunCommand(std::string_view keyword,
-                                      const std::vector<Arg>& args) {
-  Statement statement = MakeStatement(machine, keyword, args);
-  ResultCode code =
-      machine.commands.Command(statement.command).handler(machine, statement);
-  ReleaseArguments(machine, statement);
-  return code;
-}
-
-Arg SimTestMachine::StringVar(int index) {
-  return Var(machine, var_type::kString, static_cast<uint16_t>(index));
-}
-
-std::string SimTestMachine::String(int index) {
-  return std::string(
-      machine.vars.ReadString(var_type::kString, static_cast<uint16_t>(index)));
-}
-
-std::string SimTestMachine::Element(int index) {
-  return std::string(machine.vars.ReadString(var_type::kStringElement,
-                                             static_cast<uint16_t>(index)));
-}
-
-std::vector<std::string> SimTestMachine::Elements(int first, int last) {
-  std::vector<std::string> texts;
-  for (int i = first; i <= last; ++i) texts.push_back(Element(i));
-  return texts;
-}
-
-void SimTestMachine::SetElement(int index, std::string_view text) {
   machine.vars.StoreStringResult(var_type::kStringElement,
                                  static_cast<uint16_t>(index), text);
 }

@@ -1,6 +1,7 @@
-// In-memory host services for unit tests: every dialog is recorded and
-// answered from a queue, the clock is fixed, the desktop holds only the
-// program's main window unless a test adds windows.
+// Host services for unit tests: every dialog is recorded and answered from
+// a queue, files and profiles live in memory, and the desktop is the
+// product's built-in one, loaded from a small fixture, whose trace records
+// a test reads back.
 #ifndef BRISQUEL_TESTS_SUPPORT_TEST_HOST_H_
 #define BRISQUEL_TESTS_SUPPORT_TEST_HOST_H_
 
@@ -74,118 +75,6 @@ class ManualBreakKey final : public BreakKey {
     if (on_read) on_read();
     return state;
   }
-};
-
-class FixedClock final : public Clock {
- public:
-  uint32_t ticks = 0;
-  LocalTime now;
-  uint32_t TickCount() override { return ticks; }
-  LocalTime Now() override { return now; }
-  void Sleep(uint32_t milliseconds) override { ticks += milliseconds; }
-};
-
-struct FakeWindow {
-  WindowHandle handle = 0;
-  std::string title;
-  std::string class_name;
-  Rect rect{0, 0, 99, 99};
-  bool visible = true;
-  bool iconic = false;
-  bool zoomed = false;
-  WindowHandle owner = 0;
-  WindowHandle parent = 0;  // set for a child window (see AddChild)
-  bool dos = false;
-  std::vector<MenuItem> menu;
-  WindowHandle mdi_active = 0;  // of an MDI client
-};
-
-// Windows in Z order, topmost first; the main window is one of them.
-class FakeDesktop final : public Desktop,
-                          public ScriptWindows,
-                          public Attention {
- public:
-  FakeDesktop();
-  std::vector<FakeWindow> windows;
-  WindowHandle active = 0;
-  WindowHandle focus = 0;
-  bool end_session_answer = false;
-  std::vector<std::string> events;  // "show 1 0", "activate 2", ...
-
-  WindowHandle AddWindow(std::string title, std::string class_name = "Test");
-  FakeWindow* Find(WindowHandle window);
-
-  std::vector<WindowHandle> TopLevelWindows() override;
-  bool IsWindow(WindowHandle window) override { return Find(window); }
-  WindowHandle Owner(WindowHandle window) override {
-    FakeWindow* w = Find(window);
-    return w ? w->owner : 0;
-  }
-  std::string WindowText(WindowHandle window) override;
-  std::string ClassName(WindowHandle window) override;
-  bool IsVisible(WindowHandle window) override;
-  bool IsIconic(WindowHandle window) override;
-  bool IsZoomed(WindowHandle window) override;
-  bool GetWindowRect(WindowHandle window, Rect* rect) override;
-  bool MoveWindow(WindowHandle window, const Rect& rect) override;
-  bool ShowWindow(WindowHandle window, ShowCommand command) override;
-  WindowHandle ActiveWindow() override { return active; }
-  WindowHandle FocusWindow() override { return focus; }
-  bool SetActiveWindow(WindowHandle window) override;
-  WindowHandle MainWindow() override { return 1; }
-  void SetMainWindowTitle(std::string_view title) override;
-  WindowHandle DesktopWindow() override { return 0xFFFF; }
-  int ScreenWidth() override { return 640; }
-  int ScreenHeight() override { return 480; }
-  int NumTasks() override { return static_cast<int>(windows.size()); }
-  void ArrangeIconicWindows() override { events.push_back("arrange"); }
-  bool EndSession(uint16_t code) override;
-  void Poll() override {
-    ++polls;
-    if (on_poll) on_poll();
-  }
-  int polls = 0;
-  // Called at every Poll(), for example to open a window during a wait.
-  std::function<void()> on_poll;
-
-  // Children, focus, closing, menus, MDI and attention, recorded in
-  // `events` ("focus 3", "close 2", "menu 2 101", "mdi 4 549 5",
-  // "flash 2 on", "beep 0"); with `clock` set, flashes and beeps also carry
-  // the tick count ("beep 0 @760").
-  Clock* clock = nullptr;
-  // A child of `parent`, below the children it already has.
-  WindowHandle AddChild(WindowHandle parent, std::string text,
-                        std::string class_name = "Button");
-  WindowHandle Parent(WindowHandle window) override;
-  std::vector<WindowHandle> ChildWindows(WindowHandle window) override;
-  bool SetFocus(WindowHandle window) override;
-  bool IsDosApplication(WindowHandle window) override;
-  bool PostClose(WindowHandle window) override;
-  std::vector<MenuItem> MenuBar(WindowHandle window) override;
-  bool SendMenuCommand(WindowHandle window, int id) override;
-  WindowHandle MdiActiveChild(WindowHandle client) override;
-  bool PostMdiMessage(WindowHandle client, MdiMessage message,
-                      WindowHandle child) override;
-  bool FlashWindow(WindowHandle window, bool invert) override;
-  void MessageBeep(int type) override;
-
-  // Script windows and drawing, recorded in `events` ("text 2 5 6 hi",
-  // "fill 2 255 0 0", "bitmap 2 0 0 <bytes>"). Drawing answers `drawable`;
-  // creation fails while `refuse_create` is set.
-  bool refuse_create = false;
-  bool drawable = true;
-  WindowHandle CreateScriptWindow(const Rect& rect,
-                                  WindowHandle owner) override;
-  bool DestroyWindow(WindowHandle window) override;
-  bool DrawText(WindowHandle window, int x, int y,
-                std::string_view text) override;
-  bool FillWindow(WindowHandle window, Rgb colour) override;
-  bool DrawBitmap(WindowHandle window, int x, int y,
-                  std::string_view bmp_file) override;
-  void ExpectProgramWindow(long pid, ShowCommand show) override;
-
- private:
-  WindowHandle next_handle_ = 2;
 };
 
 class MemoryProfiles final : public ProfileService {
@@ -365,52 +254,7 @@ class FakeProgramLoader final : public ProgramLoader {
   StartResult Start(std::string_view command_line, ShowCommand show) override;
 };
 
-// A Machine over the fakes above with a script held in memory.
-struct TestMachine {
-  TestMachine() = default;
-  // Over another file layer than `files`, such as the Linux one over a
-  // scratch directory.
-  explicit TestMachine(FileSystem& other_files) : file_layer(&other_files) {}
-
-  RecordingDialogs dialogs;
-  ManualBreakKey break_key;
-  FixedClock clock;
-  FakeDesktop desktop;
-  MemoryProfiles profiles;
-  FakeSystemInfo system;
-  MemoryFileSystem files;
-  FileSystem* file_layer = &files;
-  FakeKeyboard keyboard;
-  Trace trace;
-  FakeProgramLoader programs;
-  SimClipboard clipboard{trace};
-  SimMouse mouse{trace, desktop};
-  FakeSoundLibrary sound;
-  FakeAppChannel channel;
-  FakeNetworkDrives network;
-  Host host{dialogs,   break_key, clock,       desktop,  desktop, desktop,
-            profiles,  system,    *file_layer, keyboard, trace,   programs,
-            clipboard, mouse,     sound,       channel,  network};
-  MemoryScriptSource script;
-  Machine machine{host, script, Commands()};
-
-  // Loads `text` as the script and runs one job.
-  void Run(std::string_view text);
-  // Runs the handler of command `keyword` (upper case) on the statement the
-  // parser would make of `args`, and releases its texts as the runner does.
-  ResultCode RunCommand(std::string_view keyword, const std::vector<Arg>& args);
-
-  // The string variables ($A is 0) and the string array, to set up a
-  // command and to read what it stored.
-  Arg StringVar(int index);
-  std::string String(int index);
-  std::string Element(int index);
-  // Elements first..last, "" for empty ones.
-  std::vector<std::string> Elements(int first, int last);
-  void SetElement(int index, std::string_view text);
-};
-
-// What a SimTestMachine's host calls: its built-in desktop, or a wrapper a
+// What a TestMachine's host calls: its built-in desktop, or a wrapper a
 // test has put in front of that desktop to change one of its calls.
 class RoutedDesktop final : public DesktopWrapper {
  public:
@@ -422,13 +266,13 @@ class RoutedDesktop final : public DesktopWrapper {
 // held in memory. The desktop holds only the main window (handle 257, the
 // desktop 256) until LoadDesktop(); the fixture's windows get handles from
 // 258 on in the order FIXTURE.md gives, and Window(i) names the i-th.
-struct SimTestMachine {
-  SimTestMachine() = default;
+struct TestMachine {
+  TestMachine() = default;
   // Over the desktop of LoadDesktop(desktop_fixture).
-  explicit SimTestMachine(std::string_view desktop_fixture) {
+  explicit TestMachine(std::string_view desktop_fixture) {
     LoadDesktop(desktop_fixture);
   }
-  explicit SimTestMachine(FileSystem& other_files) : file_layer(&other_files) {}
+  explicit TestMachine(FileSystem& other_files) : file_layer(&other_files) {}
 
   RecordingDialogs dialogs;
   ManualBreakKey break_key;
