@@ -79,7 +79,7 @@ inline void RunAndReport(const char* name, BenchMachine& bench,
       exit(1);
     }
   }
-  if (bench.machine().runner.jobEnd != JobEnd::kCompleted) {
+  if (bench.machine().runner.job_end != JobEnd::kCompleted) {
     fprintf(stderr, "%s: the script did not run to its end\n", name);
     exit(1);
   }

@@ -46,7 +46,7 @@ TEST(NewCommandExampleTest, ARowAndAHandlerMakeACommand) {
     SCOPED_TRACE(compiled ? "compiled" : "plain parse");
     TestMachine t;
     Machine machine(t.host, t.script, commands);
-    machine.compileLines = compiled;
+    machine.compile_lines = compiled;
     t.script.SetText(
         "Shout \"grün\" $A\n"
         "Shout \"x\"\n"

@@ -245,7 +245,7 @@ TEST(CompiledLineTest, JobsRunAsWithThePlainParse) {
       "!E = !E + ERRVAL * 1000 + ERRLINE\r\n"
       "Continue\r\n";
   TestMachine plain;
-  plain.machine.compileLines = false;
+  plain.machine.compile_lines = false;
   plain.Run(script);
   TestMachine compiled;
   compiled.Run(script);

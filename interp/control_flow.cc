@@ -43,7 +43,7 @@ ResultCode ReadLoopNumbers(const Statement& statement, ForEntry* entry) {
 // An integer variable holds only 16 bits: it would wrap round before it
 // passed an end beyond them, and could not take such a start.
 bool FitsLoopVariable(const ForEntry& entry) {
-  const uint16_t type = entry.varType & ~var_type::kArrayFlag;
+  const uint16_t type = entry.variable_type & ~var_type::kArrayFlag;
   auto fits = [](int32_t value) { return value >= -32768 && value <= 32767; };
   return type != var_type::kInteger || (fits(entry.start) && fits(entry.end));
 }
@@ -79,22 +79,23 @@ ResultCode GotoCommand(Machine& machine, Statement& statement) {
 }
 
 ResultCode ForCommand(Machine& machine, Statement& statement) {
-  ForStack& stack = machine.forStack;
+  ForStack& stack = machine.for_stack;
   if (stack.top + 1 >= ForStack::kDepth) return kForNesting;
   if (statement.argCount < 1 || !IsLoopVariable(statement.argVarType[0])) {
     return kInvalidParameter;
   }
   ForEntry entry;
-  entry.loopLine = machine.runner.nextLine;
-  entry.varType = statement.argVarType[0];
-  entry.varIndex = statement.argVarIndex[0];
+  entry.loop_line = machine.runner.nextLine;
+  entry.variable_type = statement.argVarType[0];
+  entry.variable_index = statement.argVarIndex[0];
   if (ResultCode code = ReadLoopNumbers(statement, &entry); code != kSuccess) {
     return code;
   }
   if (!FitsLoopVariable(entry)) return kOverflow;
   if (!EntersLoop(entry)) return LeaveLoop(machine);
   stack.entries[++stack.top] = entry;
-  machine.vars.WriteNumber(entry.varType, entry.varIndex, entry.start);
+  machine.vars.WriteNumber(entry.variable_type, entry.variable_index,
+                           entry.start);
   return kSuccess;
 }
 
@@ -103,18 +104,18 @@ ResultCode ForCommand(Machine& machine, Statement& statement) {
 // long variable ends rather than wrapping round to run forever; the
 // variable takes the wrapped value as any assignment would.
 ResultCode NextCommand(Machine& machine, Statement&) {
-  ForStack& stack = machine.forStack;
+  ForStack& stack = machine.for_stack;
   if (stack.top < 0) return kNextWithoutFor;
   const ForEntry& entry = stack.entries[stack.top];
-  int64_t value =
-      int64_t{machine.vars.ReadNumber(entry.varType, entry.varIndex)} +
-      entry.step;
-  machine.vars.WriteNumber(entry.varType, entry.varIndex,
+  int64_t value = int64_t{machine.vars.ReadNumber(entry.variable_type,
+                                                  entry.variable_index)} +
+                  entry.step;
+  machine.vars.WriteNumber(entry.variable_type, entry.variable_index,
                            static_cast<int32_t>(static_cast<uint32_t>(value)));
   bool goes_on =
       entry.end >= entry.start ? value <= entry.end : value >= entry.end;
   if (goes_on) {
-    machine.runner.nextLine = entry.loopLine;
+    machine.runner.nextLine = entry.loop_line;
   } else {
     --stack.top;
   }
@@ -122,9 +123,9 @@ ResultCode NextCommand(Machine& machine, Statement&) {
 }
 
 ResultCode BreakCommand(Machine& machine, Statement&) {
-  if (machine.forStack.top < 0) return kBreakWithoutFor;
+  if (machine.for_stack.top < 0) return kBreakWithoutFor;
   if (ResultCode code = LeaveLoop(machine); code != kSuccess) return code;
-  --machine.forStack.top;
+  --machine.for_stack.top;
   return kSuccess;
 }
 

@@ -46,7 +46,7 @@ TEST(DispatchTest, EndAndStopEndTheJobQuietly) {
     t.Run(std::string("#A = 1\n") + ending + "\n#B = 1\nRead");
     EXPECT_EQ(IntVar(t, 'A'), 1) << ending;
     EXPECT_EQ(IntVar(t, 'B'), 0) << ending;
-    EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kCompleted) << ending;
+    EXPECT_EQ(t.machine.runner.job_end, JobEnd::kCompleted) << ending;
   }
   TestMachine t;
   t.Run("End\nRead");
@@ -63,7 +63,7 @@ TEST(DispatchTest, AStopWhoseBoxFailsIsReportedOnItsLineAndEndsTheJob) {
               std::vector<ShownBox>{CommandBox("Invalid parameter(s)", 3)})
         << stop;
     EXPECT_EQ(IntVar(t, 'C'), 0) << stop;
-    EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kCompleted) << stop;
+    EXPECT_EQ(t.machine.runner.job_end, JobEnd::kCompleted) << stop;
 
     TestMachine trapped;
     trapped.Run(std::string("OnErr Trap\n#B = 2\n") + stop +

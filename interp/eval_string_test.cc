@@ -220,7 +220,7 @@ TEST_F(EvalStringTest, SystemTexts) {
   t.LoadDesktop(R"({"lights": {"caps": true, "num": false, "scroll": true},
     "windows": [{"title": "Editor - a.txt", "active": true,
                  "children": [{"text": "OK", "focus": true}]}]})");
-  t.machine.commandLine = "test.bsq one two";
+  t.machine.command_line = "test.bsq one two";
   const Case cases[] = {
       {"ACTIVEWINDOW", kEndOfLine, "Editor - a.txt"},
       {"ACTIVECHILD", kEndOfLine, "OK"},

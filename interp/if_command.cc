@@ -164,7 +164,7 @@ ResultCode RunNestedCommand(Machine& machine, Statement& statement,
   if (parsed == kSuccess) return DispatchCommand(machine, statement);
   // An assignment was performed, or the rest is a comment: nothing to run.
   if (parsed == kAssignmentDone || parsed == kSkippedLine) return kSuccess;
-  machine.runner.nestedParseFailed = true;
+  machine.runner.nested_parse_failed = true;
   return parsed;
 }
 

@@ -34,17 +34,17 @@ struct RunnerState {
   int nextLine = 0;
   int lineCount = 0;
   // The 1-based number of the line being run, whatever it does to nextLine.
-  int currentLine = 0;
+  int current_line = 0;
   uint16_t breakSnapshot = 0;
   // The Break key's change counter (null when it has none) and its value
   // when the key was last asked.
-  const std::atomic<uint32_t>* breakEvents = nullptr;
-  uint32_t breakEventsSeen = 0;
+  const std::atomic<uint32_t>* break_events = nullptr;
+  uint32_t break_events_seen = 0;
   bool running = false;
-  JobEnd jobEnd = JobEnd::kCompleted;
+  JobEnd job_end = JobEnd::kCompleted;
   // Set by IF when its nested statement failed to parse, so the runner
   // reports the code with its parse message rather than as fatal.
-  bool nestedParseFailed = false;
+  bool nested_parse_failed = false;
 };
 
 struct ErrorTrap {
@@ -55,9 +55,9 @@ struct ErrorTrap {
 };
 
 struct ForEntry {
-  int loopLine = 0;  // index of the line after the FOR line
-  uint16_t varType = 0;
-  uint16_t varIndex = 0;
+  int loop_line = 0;  // index of the line after the FOR line
+  uint16_t variable_type = 0;
+  uint16_t variable_index = 0;
   int32_t start = 0;
   int32_t end = 0;
   int32_t step = 1;
@@ -84,36 +84,36 @@ struct Machine {
   VariableStore vars{atoms};
   RunnerState runner;
   ErrorTrap trap;
-  ForStack forStack;
+  ForStack for_stack;
   Statement statement;  // the runner's one record, reused for every line
 
-  uint16_t itemCounter = 0;  // LINES
-  uint16_t fileCounter = 0;  // FILES
-  std::string matchPattern;  // remembered by MATCH, forgotten at job start
-  // The running MATCH search: what it found for matchPattern and the next
-  // name to hand out. Only read while matchPattern is not empty.
-  std::vector<std::string> matchNames;
-  size_t matchNext = 0;
+  uint16_t item_counter = 0;  // LINES
+  uint16_t file_counter = 0;  // FILES
+  std::string match_pattern;  // remembered by MATCH, forgotten at job start
+  // The running MATCH search: what it found for match_pattern and the next
+  // name to hand out. Only read while match_pattern is not empty.
+  std::vector<std::string> match_names;
+  size_t match_next = 0;
 
   // The command line as given: script name and parameters (PARAMETERS).
-  std::string commandLine;
+  std::string command_line;
 
   // Jobs run their lines in compiled form. Off, every line is parsed from
   // its text each time it runs: the reference the compiled form is checked
   // against.
-  bool compileLines = true;
+  bool compile_lines = true;
   // The running job's script, compiled; null outside a job and when
-  // compileLines is off.
+  // compile_lines is off.
   std::unique_ptr<CompiledScript> compiled;
   // The one a CALL replaced, kept until the line that called has ended.
-  std::unique_ptr<CompiledScript> replacedScript;
+  std::unique_ptr<CompiledScript> replaced_script;
 
   // True when the Break key differs from the job's snapshot. Cheap while
   // the key's change counter stands still.
   bool BreakPressed() {
-    if (runner.breakEvents != nullptr &&
-        runner.breakEvents->load(std::memory_order_relaxed) ==
-            runner.breakEventsSeen) {
+    if (runner.break_events != nullptr &&
+        runner.break_events->load(std::memory_order_relaxed) ==
+            runner.break_events_seen) {
       return false;
     }
     return ReadBreakKey() != runner.breakSnapshot;
@@ -121,9 +121,9 @@ struct Machine {
   // The Break key's state, noting the change counter's value first so that
   // a change while it is read is not missed.
   uint16_t ReadBreakKey() {
-    if (runner.breakEvents != nullptr) {
-      runner.breakEventsSeen =
-          runner.breakEvents->load(std::memory_order_relaxed);
+    if (runner.break_events != nullptr) {
+      runner.break_events_seen =
+          runner.break_events->load(std::memory_order_relaxed);
     }
     return host.break_key.State();
   }
@@ -134,7 +134,7 @@ struct Machine {
   void ScriptReplaced() {
     if (!compiled) return;
     // Only the first is still running its line.
-    if (!replacedScript) replacedScript = std::move(compiled);
+    if (!replaced_script) replaced_script = std::move(compiled);
     compiled = std::make_unique<CompiledScript>(script, commands);
   }
 };

@@ -80,7 +80,7 @@ int32_t WinVer(Machine& m) {
   return m.host.system.WindowsVersion();
 }
 int32_t Files(Machine& m) {
-  return m.fileCounter;
+  return m.file_counter;
 }
 int32_t Seconds(Machine& m) {
   return m.host.clock.Now().second;
@@ -104,7 +104,7 @@ int32_t Year(Machine& m) {
   return m.host.clock.Now().year;
 }
 int32_t Lines(Machine& m) {
-  return m.itemCounter;
+  return m.item_counter;
 }
 int32_t ErrVal(Machine& m) {
   return m.trap.errorCode;

@@ -82,8 +82,8 @@ TEST_F(ReadOperandTest, KeywordsReadTheHost) {
   // One other program's window, active, on a Wednesday afternoon.
   t.LoadDesktop(R"({"clock": "1994-01-05T13:07:09", "windows": [
     {"title": "Notepad - a.txt", "rect": [10, 20, 110, 70], "active": true}]})");
-  t.machine.fileCounter = 3;
-  t.machine.itemCounter = 40000;
+  t.machine.file_counter = 3;
+  t.machine.item_counter = 40000;
   t.machine.trap.errorCode = 101;
   t.machine.trap.errorLine = 4;
   struct Case {

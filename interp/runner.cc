@@ -32,14 +32,14 @@ void StartJob(Machine& machine) {
   Desktop& desktop = machine.host.desktop;
   desktop.ShowWindow(desktop.MainWindow(), ShowCommand::kHide);
 
-  machine.matchPattern.clear();
-  machine.forStack.top = -1;
-  machine.itemCounter = 0;
-  machine.fileCounter = 0;
+  machine.match_pattern.clear();
+  machine.for_stack.top = -1;
+  machine.item_counter = 0;
+  machine.file_counter = 0;
   machine.vars.ClearVariables();
 
   RunnerState& runner = machine.runner;
-  runner.breakEvents = machine.host.break_key.ChangeCounter();
+  runner.break_events = machine.host.break_key.ChangeCounter();
   runner.breakSnapshot = machine.ReadBreakKey();
   // errorLine and errorCode stay: ERRLINE and ERRVAL report the last trapped
   // error also in later jobs.
@@ -48,16 +48,16 @@ void StartJob(Machine& machine) {
   runner.nextLine = 0;
   runner.lineCount = machine.script.LineCount();
   machine.compiled =
-      machine.compileLines
+      machine.compile_lines
           ? std::make_unique<CompiledScript>(machine.script, machine.commands)
           : nullptr;
   runner.running = true;
-  runner.jobEnd = JobEnd::kCompleted;
+  runner.job_end = JobEnd::kCompleted;
 }
 
 void FinishJob(Machine& machine) {
   machine.compiled.reset();
-  machine.replacedScript.reset();
+  machine.replaced_script.reset();
   machine.vars.ReleaseStrings();
   machine.host.trace.SetLine(0);
   Desktop& desktop = machine.host.desktop;
@@ -67,7 +67,7 @@ void FinishJob(Machine& machine) {
 
 void Abort(Machine& machine, JobEnd how) {
   machine.EndJob();
-  machine.runner.jobEnd = how;
+  machine.runner.job_end = how;
 }
 
 // Redirects to the trap line when one is set; false when there is none.
@@ -128,7 +128,7 @@ void ReportCommandFailure(Machine& machine, ResultCode code) {
   // A nested IF command that failed to parse is reported with its parse
   // message, so "Unknown command" and the like reach the user; any other
   // code without a command message (7, 517, 999 ...) is fatal.
-  std::string_view message = machine.runner.nestedParseFailed
+  std::string_view message = machine.runner.nested_parse_failed
                                  ? ParseErrorMessage(code)
                                  : CommandErrorMessage(code);
   if (message.empty()) {
@@ -147,7 +147,7 @@ void ReportCommandFailure(Machine& machine, ResultCode code) {
 void ReportCommandError(Machine& machine, ResultCode code) {
   RunnerState& runner = machine.runner;
   const bool ended_by_line = runner.nextLine > runner.lineCount;
-  if (ended_by_line) runner.nextLine = runner.currentLine;
+  if (ended_by_line) runner.nextLine = runner.current_line;
   ReportCommandFailure(machine, code);
   if (ended_by_line) machine.EndJob();
 }
@@ -180,7 +180,7 @@ ResultCode ParseAndDispatch(Machine& machine, int index, bool* broken) {
   }
   if (!IsParseSuccess(parsed)) ReportParseError(machine, parsed);
   if (parsed != kSuccess) return kSuccess;
-  machine.runner.nestedParseFailed = false;
+  machine.runner.nested_parse_failed = false;
   return DispatchCommand(machine, statement);
 }
 
@@ -188,7 +188,7 @@ Step RunLine(Machine& machine) {
   RunnerState& runner = machine.runner;
   const int index = runner.nextLine;
   ++runner.nextLine;
-  runner.currentLine = runner.nextLine;
+  runner.current_line = runner.nextLine;
   machine.host.trace.SetLine(runner.nextLine);
 
   bool broken_after_parse = false;
@@ -198,7 +198,7 @@ Step RunLine(Machine& machine) {
   ReleaseArguments(machine, machine.statement);
   machine.statement.argCount = 0;
   // The line that called another script has ended; its own is done with.
-  if (machine.replacedScript) machine.replacedScript.reset();
+  if (machine.replaced_script) machine.replaced_script.reset();
   if (broken_after_parse) {
     Abort(machine, JobEnd::kBreak);
     return Step::kStop;

@@ -10,7 +10,7 @@ namespace brisquel {
 struct Machine;
 
 // Runs the script held in machine.script. Returns 1; how the job ended is in
-// machine.runner.jobEnd.
+// machine.runner.job_end.
 int RunScript(Machine& machine);
 
 // Line `index` of the script as the runner reads it: at most 255 bytes, cut

@@ -90,7 +90,7 @@ long AllocationsOfJob(const std::string& script) {
     RunScript(machine);
     counting = false;
     counted = allocations;
-    if (machine.runner.jobEnd != JobEnd::kCompleted) counted = -2;
+    if (machine.runner.job_end != JobEnd::kCompleted) counted = -2;
   }
   return counted;
 }

@@ -96,7 +96,7 @@ TEST(RunnerTest, YesContinuesAndNoEndsTheJob) {
     t.Run(script);
     EXPECT_EQ(t.dialogs.shown.size(), 2u);
     EXPECT_EQ(IntVar(t, 'B'), 1);
-    EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kCompleted);
+    EXPECT_EQ(t.machine.runner.job_end, JobEnd::kCompleted);
   }
   {
     TestMachine t;
@@ -105,7 +105,7 @@ TEST(RunnerTest, YesContinuesAndNoEndsTheJob) {
     EXPECT_EQ(t.dialogs.shown.size(), 2u);
     EXPECT_EQ(IntVar(t, 'A'), 1);
     EXPECT_EQ(IntVar(t, 'B'), 0);
-    EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kAborted);
+    EXPECT_EQ(t.machine.runner.job_end, JobEnd::kAborted);
   }
   {
     TestMachine t;
@@ -120,7 +120,7 @@ TEST(RunnerTest, FatalPathEndsTheJob) {
   TestMachine t;
   t.Run("If #A = \"x\" Beep\n#B = 1");
   EXPECT_EQ(IntVar(t, 'B'), 0);
-  EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kAborted);
+  EXPECT_EQ(t.machine.runner.job_end, JobEnd::kAborted);
 }
 
 TEST(RunnerTest, JobStartWritesMissingMouseSpeedOnly) {
@@ -173,17 +173,17 @@ TEST(RunnerTest, JobStartResetsStateOfEarlierJobs) {
   Machine& m = t.machine;
   m.vars.WriteNumber(var_type::kInteger, 0, 7);
   m.vars.StoreAtom(var_type::kString, 0, m.atoms.Add("old"));
-  m.matchPattern = "*.txt";
-  m.itemCounter = 4;
-  m.fileCounter = 5;
-  m.forStack.top = 3;
+  m.match_pattern = "*.txt";
+  m.item_counter = 4;
+  m.file_counter = 5;
+  m.for_stack.top = 3;
   m.trap = {4, 5, 6, 101};
   bool clean = false;
   t.dialogs.on_show = [&] {
     clean = m.vars.ReadNumber(var_type::kInteger, 0) == 0 &&
             m.vars.ReadString(var_type::kString, 0).empty() &&
-            m.matchPattern.empty() && m.itemCounter == 0 &&
-            m.fileCounter == 0 && m.forStack.top == -1 &&
+            m.match_pattern.empty() && m.item_counter == 0 &&
+            m.file_counter == 0 && m.for_stack.top == -1 &&
             m.trap.trapLine == 0 && m.trap.suspendedTrapLine == 0;
   };
   t.Run("Read");
@@ -273,7 +273,7 @@ TEST(RunnerTest, UserBreakIsNoticedAtEachTestPoint) {
     EXPECT_EQ(t.dialogs.shown, c.box ? std::vector<ShownBox>{UserBreakBox()}
                                      : std::vector<ShownBox>{})
         << c.point;
-    EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kBreak) << c.point;
+    EXPECT_EQ(t.machine.runner.job_end, JobEnd::kBreak) << c.point;
     EXPECT_EQ(t.machine.atoms.size(), 0u) << c.point;
     // The main window is shown again all the same.
     const std::vector<std::string> records = t.TakeRecords("window");
@@ -313,7 +313,7 @@ TEST(RunnerTest, AKeyWithAChangeCounterIsAskedOnlyWhenItMoves) {
   ASSERT_EQ(t.dialogs.shown.size(), 2u);
   EXPECT_EQ(t.dialogs.shown[0].text, "x");
   EXPECT_EQ(t.dialogs.shown[1], UserBreakBox());
-  EXPECT_EQ(machine.runner.jobEnd, JobEnd::kBreak);
+  EXPECT_EQ(machine.runner.job_end, JobEnd::kBreak);
 }
 
 TEST(RunnerTest, BreakPressedDuringAnErrorDialogEndsTheJob) {
@@ -325,7 +325,7 @@ TEST(RunnerTest, BreakPressedDuringAnErrorDialogEndsTheJob) {
       t.dialogs.shown,
       (std::vector<ShownBox>{ParseBox("Unknown command", 1), UserBreakBox()}));
   EXPECT_EQ(IntVar(t, 'A'), 0);
-  EXPECT_EQ(t.machine.runner.jobEnd, JobEnd::kBreak);
+  EXPECT_EQ(t.machine.runner.job_end, JobEnd::kBreak);
 
   // After the command dialog only the poll's test is left: no box.
   TestMachine u;
@@ -333,7 +333,7 @@ TEST(RunnerTest, BreakPressedDuringAnErrorDialogEndsTheJob) {
   u.Run("Read\n#A = 1");
   EXPECT_EQ(u.dialogs.shown.size(), 1u);
   EXPECT_EQ(IntVar(u, 'A'), 0);
-  EXPECT_EQ(u.machine.runner.jobEnd, JobEnd::kBreak);
+  EXPECT_EQ(u.machine.runner.job_end, JobEnd::kBreak);
 }
 
 TEST(RunnerTest, AtomsStayBoundedOverAMillionStatements) {

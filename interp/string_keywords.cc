@@ -159,7 +159,7 @@ bool Mode(Machine& machine, std::string* out, size_t, const int32_t*) {
 }
 
 bool Parameters(Machine& machine, std::string* out, size_t, const int32_t*) {
-  out->append(CutUtf8(machine.commandLine, kMaxTextBytes));
+  out->append(CutUtf8(machine.command_line, kMaxTextBytes));
   return true;
 }
 

@@ -91,11 +91,11 @@ ResultCode GetClipboardCommand(Machine& machine, Statement& statement) {
   if (read != kSuccess) return read;
   std::string text;
   if (machine.host.clipboard.GetText(&text) != ClipboardStatus::kDone) {
-    machine.itemCounter = 0;
+    machine.item_counter = 0;
     return kSuccess;
   }
   int stopped_at = SplitIntoElements(machine, text, first, last);
-  machine.itemCounter = static_cast<uint16_t>(stopped_at - first);
+  machine.item_counter = static_cast<uint16_t>(stopped_at - first);
   return kSuccess;
 }
 
@@ -115,10 +115,10 @@ ResultCode SetClipboardCommand(Machine& machine, Statement& statement) {
     if (!whole || text.size() >= kCopyLimit) break;
   }
   if (machine.host.clipboard.SetText(text) != ClipboardStatus::kDone) {
-    machine.itemCounter = 0;
+    machine.item_counter = 0;
     return kSuccess;
   }
-  machine.itemCounter = static_cast<uint16_t>(element - first);
+  machine.item_counter = static_cast<uint16_t>(element - first);
   return kSuccess;
 }
 

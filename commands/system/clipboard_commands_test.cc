@@ -101,7 +101,7 @@ TEST_F(ClipboardCommandsTest, GetClipboardSplitsLinesAndCounts) {
     int stored = static_cast<int>(c.elements.size());
     EXPECT_EQ(t_.Elements(c.first, c.first + stored - 1), c.elements) << c.name;
     EXPECT_EQ(t_.Element(c.first + stored), "old") << c.name;
-    EXPECT_EQ(machine().itemCounter, c.count) << c.name;
+    EXPECT_EQ(machine().item_counter, c.count) << c.name;
   }
 }
 
@@ -111,13 +111,13 @@ TEST_F(ClipboardCommandsTest, SetClipboardEndsEveryElementWithCrLf) {
   t_.clipboard.SetInitialText("old");
   ASSERT_EQ(Run(kSetClipboard, {Num(0), Num(2)}), kSuccess);
   EXPECT_EQ(Clipboard(), "first\r\n\r\nth\xC3\xAErd\r\n");
-  EXPECT_EQ(machine().itemCounter, 3);
+  EXPECT_EQ(machine().item_counter, 3);
   EXPECT_EQ(t_.trace.records().back(),
             "0: clipboard set \"first\\r\\n\\r\\nth\xC3\xAErd\\r\\n\"");
 
   ASSERT_EQ(Run(kSetClipboard, {Num(5), Num(4)}), kSuccess);
   EXPECT_EQ(Clipboard(), "");
-  EXPECT_EQ(machine().itemCounter, 0);
+  EXPECT_EQ(machine().item_counter, 0);
 }
 
 // The text may fill 131,069 bytes before its last line end: the element
@@ -129,7 +129,7 @@ TEST_F(ClipboardCommandsTest, SetClipboardStopsAtTheBlockLimit) {
   std::string text = Clipboard();
   EXPECT_EQ(text.size(), 131071u);
   EXPECT_EQ(text.substr(648 * 202), std::string(173, 'x') + "\r\n");
-  EXPECT_EQ(machine().itemCounter, 648);
+  EXPECT_EQ(machine().item_counter, 648);
 
   // 645 lines of 67 three-byte characters leave room for 44 more, not 45.
   std::string euros;
@@ -138,31 +138,31 @@ TEST_F(ClipboardCommandsTest, SetClipboardStopsAtTheBlockLimit) {
   ASSERT_EQ(Run(kSetClipboard, {Num(0)}), kSuccess);
   text = Clipboard();
   EXPECT_EQ(text.substr(645 * 203), euros.substr(0, 44 * 3) + "\r\n");
-  EXPECT_EQ(machine().itemCounter, 645);
+  EXPECT_EQ(machine().item_counter, 645);
 
   // Whole lines that reach the limit end the copy too: 510 lines of 257.
   for (int i = 0; i < 700; ++i) t_.SetElement(i, std::string(255, 'y'));
   ASSERT_EQ(Run(kSetClipboard, {Num(0)}), kSuccess);
   EXPECT_EQ(Clipboard().size(), 510u * 257);
-  EXPECT_EQ(machine().itemCounter, 509);
+  EXPECT_EQ(machine().item_counter, 509);
 }
 
 TEST_F(ClipboardCommandsTest, BusyOrEmptyClipboardIsNoError) {
   t_.SetElement(0, "keep");
-  machine().itemCounter = 9;
+  machine().item_counter = 9;
   EXPECT_EQ(Run(kGetClipboard, {Num(0)}), kSuccess);  // holds no text
-  EXPECT_EQ(machine().itemCounter, 0);
+  EXPECT_EQ(machine().item_counter, 0);
   EXPECT_EQ(t_.Element(0), "keep");
 
   t_.clipboard.SetInitialText("a\r\nb");
   t_.clipboard.SetBusy(true);
-  machine().itemCounter = 9;
+  machine().item_counter = 9;
   EXPECT_EQ(Run(kGetClipboard, {Num(0)}), kSuccess);
-  EXPECT_EQ(machine().itemCounter, 0);
+  EXPECT_EQ(machine().item_counter, 0);
   EXPECT_EQ(t_.Element(0), "keep");
-  machine().itemCounter = 9;
+  machine().item_counter = 9;
   EXPECT_EQ(Run(kSetClipboard, {Num(0), Num(0)}), kSuccess);
-  EXPECT_EQ(machine().itemCounter, 0);
+  EXPECT_EQ(machine().item_counter, 0);
   EXPECT_EQ(Clipboard(), "a\r\nb");
 }
 

@@ -62,7 +62,7 @@ ResultCode CopyCommand(Machine& machine, Statement& statement) {
   CopyPlan plan;
   ResultCode code = PlanCopy(machine, statement, &plan);
   if (code != kSuccess) return code;
-  machine.fileCounter = 0;
+  machine.file_counter = 0;
   // Both directories are looked up and the source read once, whatever the
   // number of files.
   const std::unique_ptr<FileBatch> batch = machine.host.files.OpenBatch(
@@ -73,7 +73,7 @@ ResultCode CopyCommand(Machine& machine, Statement& statement) {
         batch->CopyFile(file.name, name) == dos_error::kNotEnoughMemory) {
       return kBufferAllocation;
     }
-    ++machine.fileCounter;
+    ++machine.file_counter;
     machine.host.desktop.Poll();
     if (machine.BreakPressed()) return kUserBreak;
   }
@@ -85,14 +85,14 @@ ResultCode DeleteCommand(Machine& machine, Statement& statement) {
   std::string pattern;
   ResultCode code = ReadPathArgument(machine, statement, 0, &pattern);
   if (code != kSuccess) return code;
-  machine.fileCounter = 0;
+  machine.file_counter = 0;
   const std::string_view directory = DirectoryPart(pattern);
   const std::unique_ptr<FileBatch> batch =
       machine.host.files.OpenBatch(directory, "");
   for (const FoundFile& file : batch->FindFiles(
            std::string_view(pattern).substr(directory.size()), 0)) {
     batch->DeleteFile(file.name);
-    ++machine.fileCounter;
+    ++machine.file_counter;
   }
   return kSuccess;
 }
@@ -113,7 +113,7 @@ ResultCode RenameCommand(Machine& machine, Statement& statement) {
     return kInvalidParameter;
   }
   const std::string saved = files.CurrentDirectory();
-  machine.fileCounter = 0;
+  machine.file_counter = 0;
   if (!MakeCurrent(files, split.directory)) return kDosError;
   // The directory is looked up and read once, whatever the number of files.
   const std::unique_ptr<FileBatch> batch = files.OpenBatch(split.directory, "");
@@ -121,7 +121,7 @@ ResultCode RenameCommand(Machine& machine, Statement& statement) {
     const std::string name = MakeTargetName(file.name, new_name);
     if (IsUsableName(name) &&
         batch->RenameFile(file.name, name) == dos_error::kNone) {
-      ++machine.fileCounter;
+      ++machine.file_counter;
     }
   }
   MakeCurrent(files, saved);

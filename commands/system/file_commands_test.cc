@@ -42,7 +42,7 @@ class FileCommandTest : public ::testing::Test {
     }
   }
   ResultCode Copy(std::vector<Arg> args) { return t_.Run("COPY", args); }
-  int Files() const { return t_.machine.fileCounter; }
+  int Files() const { return t_.machine.file_counter; }
 
   testing::FileTestMachine t_;
   bool xattrs_ = false;
@@ -172,7 +172,7 @@ TEST_F(FileCommandTest, CopyPollsAfterEachFileAndStopsOnBreak) {
 }
 
 TEST_F(FileCommandTest, CopyChecksItsArgumentsAndDirectories) {
-  t_.machine.fileCounter = 9;
+  t_.machine.file_counter = 9;
   struct Case {
     std::vector<Arg> args;
     ResultCode code;
@@ -196,7 +196,7 @@ TEST_F(FileCommandTest, CopyChecksItsArgumentsAndDirectories) {
 }
 
 TEST_F(FileCommandTest, DeleteRemovesOnlyWritablePlainFilesAndCountsEach) {
-  t_.machine.fileCounter = 9;
+  t_.machine.file_counter = 9;
   EXPECT_EQ(t_.Run("DEL", {Str("C:\\SRC\\*.TXT")}), kSuccess);
   // The read-only one stays (also for root) and is counted.
   EXPECT_EQ(Files(), 3);

@@ -150,9 +150,9 @@ ResultCode ReadFromCommand(Machine& machine, Statement& statement) {
   if (machine.host.files.OpenTextFile(name, &file) != dos_error::kNone) {
     return kDosError;
   }
-  machine.itemCounter = 0;
+  machine.item_counter = 0;
   int stopped_at = ReadLines(machine, *file, range);
-  machine.itemCounter = static_cast<uint16_t>(stopped_at - range.first + 1);
+  machine.item_counter = static_cast<uint16_t>(stopped_at - range.first + 1);
   return kSuccess;
 }
 
@@ -168,7 +168,7 @@ ResultCode WriteToCommand(Machine& machine, Statement& statement) {
   if (machine.host.files.CreateTextFile(name, &file) != dos_error::kNone) {
     return kDosError;
   }
-  machine.itemCounter = 0;
+  machine.item_counter = 0;
   bool written = true;
   for (int i = range.first; written && i <= range.last; ++i) {
     std::string_view text = machine.vars.ReadString(var_type::kStringElement,
@@ -177,7 +177,7 @@ ResultCode WriteToCommand(Machine& machine, Statement& statement) {
   }
   written = file->Close() && written;
   if (!written) return kDosError;
-  machine.itemCounter = static_cast<uint16_t>(range.last - range.first + 2);
+  machine.item_counter = static_cast<uint16_t>(range.last - range.first + 2);
   return kSuccess;
 }
 
@@ -187,20 +187,20 @@ ResultCode MatchCommand(Machine& machine, Statement& statement) {
   std::string_view pattern = machine.atoms.Name(statement.Atom(0));
   if (pattern.empty()) return kEmptyString;
   if (!IsStringVariable(statement.argVarType[1])) return kInvalidParameter;
-  if (machine.matchPattern.empty() ||
-      !EqualsIgnoreCase(pattern, machine.matchPattern)) {
-    machine.matchPattern = pattern;
-    machine.matchNames.clear();
-    machine.matchNext = 0;
+  if (machine.match_pattern.empty() ||
+      !EqualsIgnoreCase(pattern, machine.match_pattern)) {
+    machine.match_pattern = pattern;
+    machine.match_names.clear();
+    machine.match_next = 0;
     for (FoundFile& found : machine.host.files.FindFiles(pattern, 0)) {
-      machine.matchNames.push_back(std::move(found.name));
+      machine.match_names.push_back(std::move(found.name));
     }
   }
   std::string_view name;
-  if (machine.matchNext < machine.matchNames.size()) {
-    name = machine.matchNames[machine.matchNext++];
+  if (machine.match_next < machine.match_names.size()) {
+    name = machine.match_names[machine.match_next++];
   } else {
-    machine.matchPattern.clear();
+    machine.match_pattern.clear();
   }
   machine.vars.StoreStringResult(statement.argVarType[1],
                                  statement.argVarIndex[1],

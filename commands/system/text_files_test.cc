@@ -85,27 +85,27 @@ TEST_F(TextFilesTest, WriteToEndsEveryElementWithCrLf) {
   t_.SetElement(3, "not written");
   ASSERT_EQ(Run(kWriteTo, {Word("OUT.TXT"), Num(0), Num(2)}), kSuccess);
   EXPECT_EQ(t_.files.files["OUT.TXT"], "A\r\n\r\nC \xC3\xA9\r\n");
-  EXPECT_EQ(machine().itemCounter, 4);
+  EXPECT_EQ(machine().item_counter, 4);
 
   // An existing file is emptied first; last defaults to 999.
   ASSERT_EQ(Run(kWriteTo, {Str("OUT.TXT"), Num(998)}), kSuccess);
   EXPECT_EQ(t_.files.files["OUT.TXT"], "\r\n\r\n");
-  EXPECT_EQ(machine().itemCounter, 3);
+  EXPECT_EQ(machine().item_counter, 3);
 }
 
 TEST_F(TextFilesTest, WriteToReportsFilesThatCannotBeWritten) {
   t_.files.files["ro.txt"] = "keep";
   t_.files.attributes["ro.txt"] = dos_attr::kReadOnly;
-  machine().itemCounter = 9;
+  machine().item_counter = 9;
   EXPECT_EQ(Run(kWriteTo, {Str("ro.txt"), Num(0), Num(1)}), kDosError);
   EXPECT_EQ(t_.files.files["ro.txt"], "keep");
-  EXPECT_EQ(machine().itemCounter, 9);
+  EXPECT_EQ(machine().item_counter, 9);
 
   // A disk that fills up part-way is no success.
   t_.SetElement(0, "0123456789");
   t_.files.write_capacity = 5;
   EXPECT_EQ(Run(kWriteTo, {Str("full.txt"), Num(0), Num(1)}), kDosError);
-  EXPECT_EQ(machine().itemCounter, 0);
+  EXPECT_EQ(machine().item_counter, 0);
 }
 
 struct ReadCase {
@@ -185,7 +185,7 @@ TEST_F(TextFilesTest, ReadFromLineAndCounterRules) {
     if (c.first + stored <= c.last) {
       EXPECT_EQ(t_.Element(c.first + stored), "old") << c.name;
     }
-    EXPECT_EQ(machine().itemCounter, c.count) << c.name;
+    EXPECT_EQ(machine().item_counter, c.count) << c.name;
   }
 }
 
@@ -197,13 +197,13 @@ TEST_F(TextFilesTest, ReadFromFillsTheArrayToItsEnd) {
   ASSERT_EQ(Run(kReadFrom, {Str("big.txt"), Num(0)}), kSuccess);
   EXPECT_EQ(t_.Element(0), "0");
   EXPECT_EQ(t_.Element(999), "999");
-  EXPECT_EQ(machine().itemCounter, 1001);
+  EXPECT_EQ(machine().item_counter, 1001);
 
   // One line far longer than the array can hold is cut into all of it.
   t_.files.files["big.txt"] = std::string(400000, 'x');
   ASSERT_EQ(Run(kReadFrom, {Str("big.txt"), Num(0)}), kSuccess);
   EXPECT_EQ(t_.Element(999), std::string(255, 'x'));
-  EXPECT_EQ(machine().itemCounter, 1001);
+  EXPECT_EQ(machine().item_counter, 1001);
 }
 
 TEST_F(TextFilesTest, ElementNumbersWrapIntoTheArray) {
@@ -213,17 +213,17 @@ TEST_F(TextFilesTest, ElementNumbersWrapIntoTheArray) {
   EXPECT_EQ(t_.Elements(500, 501), (std::vector<std::string>{"A", "B"}));
   ASSERT_EQ(Run(kReadFrom, {Str("in.txt"), Num(-999), Num(-998)}), kSuccess);
   EXPECT_EQ(t_.Elements(1, 2), (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(machine().itemCounter, 3);
+  EXPECT_EQ(machine().item_counter, 3);
 }
 
 TEST_F(TextFilesTest, EmptyRangeOpensNothing) {
-  machine().itemCounter = 7;
+  machine().item_counter = 7;
   EXPECT_EQ(Run(kReadFrom, {Str("missing.txt"), Num(5), Num(4)}), kSuccess);
   EXPECT_EQ(Run(kWriteTo, {Str("new.txt"), Num(5), Num(4)}), kSuccess);
   EXPECT_EQ(t_.files.files.count("new.txt"), 0u);
-  EXPECT_EQ(machine().itemCounter, 7);
+  EXPECT_EQ(machine().item_counter, 7);
   EXPECT_EQ(Run(kReadFrom, {Str("missing.txt"), Num(0)}), kDosError);
-  EXPECT_EQ(machine().itemCounter, 7);
+  EXPECT_EQ(machine().item_counter, 7);
 }
 
 TEST_F(TextFilesTest, MatchCyclesThroughTheFilesAndStartsAgain) {
@@ -234,7 +234,7 @@ TEST_F(TextFilesTest, MatchCyclesThroughTheFilesAndStartsAgain) {
   EXPECT_EQ(Match("*.TXT"), "A.TXT");
   EXPECT_EQ(Match("*.txt"), "B.TXT");  // same search, whatever the case
   EXPECT_EQ(Match("*.TXT"), "");
-  EXPECT_EQ(machine().matchPattern, "");
+  EXPECT_EQ(machine().match_pattern, "");
   EXPECT_EQ(Match("*.TXT"), "A.TXT");
   // Another pattern abandons the running search.
   EXPECT_EQ(Match("*.DOC"), "C.DOC");

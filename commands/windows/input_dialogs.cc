@@ -111,11 +111,11 @@ ResultCode ArrayBoxCommand(Machine& machine, Statement& statement) {
   std::vector<int> chosen;
   if (!machine.host.dialogs.ListBox(request.prompt, request.caption, entries,
                                     /*multiple=*/true, &chosen)) {
-    machine.itemCounter = 0;
+    machine.item_counter = 0;
     return kSuccess;
   }
   if (chosen.size() > kArraySize) chosen.resize(kArraySize);
-  machine.itemCounter = static_cast<uint16_t>(chosen.size());
+  machine.item_counter = static_cast<uint16_t>(chosen.size());
   int element = target_first;
   for (int index : chosen) {
     if (element > target_last) break;
@@ -178,7 +178,7 @@ ResultCode TitleFillCommand(Machine& machine, Statement& statement) {
     StoreElement(machine, static_cast<uint16_t>(element++),
                  CutUtf8(title, kMaxTitleBytes));
   }
-  machine.itemCounter = static_cast<uint16_t>(element - first);
+  machine.item_counter = static_cast<uint16_t>(element - first);
   return kSuccess;
 }
 
@@ -197,13 +197,13 @@ ResultCode FileFillCommand(Machine& machine, Statement& statement) {
     if (!statement.Is(2, ArgumentKind::kShortNumber)) return kInvalidParameter;
     last = ElementNumber(statement.argValue[2]);
   }
-  machine.itemCounter = 0;
+  machine.item_counter = 0;
   int element = first;
   for (const FoundFile& file :
        machine.host.files.FindFiles(pattern, /*attribute_mask=*/0)) {
     if (element > last) break;
     StoreElement(machine, static_cast<uint16_t>(element++), file.name);
-    ++machine.itemCounter;
+    ++machine.item_counter;
   }
   return kSuccess;
 }

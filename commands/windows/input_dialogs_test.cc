@@ -113,13 +113,13 @@ TEST_F(DialogCommandTest, RejectsBadArguments) {
        {Str("*.*"), Num(0), Num(1000000)},
        kInvalidParameter},
   };
-  machine().itemCounter = 77;
+  machine().item_counter = 77;
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Run(c.command, c.args), c.expected);
   }
   EXPECT_TRUE(host_.dialogs.shown.empty());
-  EXPECT_EQ(machine().itemCounter, 77);
+  EXPECT_EQ(machine().item_counter, 77);
 }
 
 TEST_F(DialogCommandTest, InputStoresTheEntryOrEmptyOnCancel) {
@@ -172,7 +172,7 @@ TEST_F(ArrayBoxTest, CopiesTheChosenEntriesInListOrder) {
             kSuccess);
   EXPECT_EQ(host_.Elements(20, 23),
             (std::vector<std::string>{"apple", "cherry", "pear", "kept"}));
-  EXPECT_EQ(machine().itemCounter, 3);
+  EXPECT_EQ(machine().item_counter, 3);
   EXPECT_EQ(host_.dialogs.shown,
             (std::vector<ShownBox>{{"Pick fruit", "", 0}}));
 }
@@ -183,7 +183,7 @@ TEST_F(ArrayBoxTest, ListIsSortedWithoutRegardToCase) {
   EXPECT_EQ(host_.Elements(100, 108),
             (std::vector<std::string>{"apple", "Banana", "cherry", "date",
                                       "fig", "kiwi", "lime", "pear", ""}));
-  EXPECT_EQ(machine().itemCounter, 8);
+  EXPECT_EQ(machine().item_counter, 8);
 }
 
 TEST_F(ArrayBoxTest, DestinationRangeLimitsWhatIsStoredNotTheCount) {
@@ -191,7 +191,7 @@ TEST_F(ArrayBoxTest, DestinationRangeLimitsWhatIsStoredNotTheCount) {
   EXPECT_EQ(Run(kArrayBox, {Num(0), Num(9), Num(20), Num(21)}), kSuccess);
   EXPECT_EQ(host_.Elements(20, 22),
             (std::vector<std::string>{"apple", "Banana", ""}));
-  EXPECT_EQ(machine().itemCounter, 5);
+  EXPECT_EQ(machine().item_counter, 5);
 }
 
 TEST_F(ArrayBoxTest, ZeroLastDestinationMeansTheEndOfTheArray) {
@@ -214,15 +214,15 @@ TEST_F(ArrayBoxTest, ElementNumbersWrapAndNegativeOnesCountFromTheEnd) {
   // -5 is 995, 1999 is 999, -1 is 999.
   EXPECT_EQ(Run(kArrayBox, {Str("p"), Num(-5), Num(1999), Num(-1)}), kSuccess);
   EXPECT_EQ(host_.Element(999), "zebra");
-  EXPECT_EQ(machine().itemCounter, 1);
+  EXPECT_EQ(machine().item_counter, 1);
 }
 
 TEST_F(ArrayBoxTest, CancelLeavesTheArrayAndZeroesTheCount) {
-  machine().itemCounter = 9;
+  machine().item_counter = 9;
   Answer("!cancel");
   EXPECT_EQ(Run(kArrayBox, {Num(0), Num(9), Num(0), Num(9)}), kSuccess);
   EXPECT_EQ(host_.Element(0), "pear");
-  EXPECT_EQ(machine().itemCounter, 0);
+  EXPECT_EQ(machine().item_counter, 0);
 }
 
 // Owners a fixture cannot give: the main window as an owner, or a circle.
@@ -253,7 +253,7 @@ class TitleFillTest : public DialogCommandTest {
  protected:
   void Load(std::string_view fixture) { host_.LoadDesktop(fixture); }
   std::vector<std::string> Listed() {
-    return host_.Elements(0, machine().itemCounter - 1);
+    return host_.Elements(0, machine().item_counter - 1);
   }
 };
 
@@ -266,7 +266,7 @@ TEST_F(TitleFillTest, ListsTitledWindowsTopmostFirstWithoutTheMainWindow) {
   EXPECT_EQ(host_.Elements(0, 3),
             (std::vector<std::string>{"Notepad - README.TXT", "Hidden tool",
                                       "Clock", "kept"}));
-  EXPECT_EQ(machine().itemCounter, 3);
+  EXPECT_EQ(machine().item_counter, 3);
 }
 
 TEST_F(TitleFillTest, SwapsAReversedRangeAndStopsAtItsEnd) {
@@ -278,7 +278,7 @@ TEST_F(TitleFillTest, SwapsAReversedRangeAndStopsAtItsEnd) {
   EXPECT_EQ(host_.Elements(4, 11),
             (std::vector<std::string>{"", "Window 7", "Window 6", "Window 5",
                                       "Window 4", "Window 3", "Window 2", ""}));
-  EXPECT_EQ(machine().itemCounter, 6);
+  EXPECT_EQ(machine().item_counter, 6);
 }
 
 TEST_F(TitleFillTest, WorksWhenTheMainWindowIsNotListed) {
@@ -287,7 +287,7 @@ TEST_F(TitleFillTest, WorksWhenTheMainWindowIsNotListed) {
   host_.WrapDesktop(unlisted);
   EXPECT_EQ(Run(kTitleFill, {Num(-1)}), kSuccess);  // element 999
   EXPECT_EQ(host_.Element(999), "Only");
-  EXPECT_EQ(machine().itemCounter, 1);
+  EXPECT_EQ(machine().item_counter, 1);
 }
 
 TEST_F(TitleFillTest, OwnedWindowsStandForTheirTopOwner) {
@@ -363,7 +363,7 @@ TEST_F(FileFillTest, StoresMatchingPlainFilesSortedByName) {
     std::vector<std::string> expected = c.names;
     expected.resize(10);
     EXPECT_EQ(host_.Elements(0, 9), expected);
-    EXPECT_EQ(machine().itemCounter, c.names.size());
+    EXPECT_EQ(machine().item_counter, c.names.size());
   }
 }
 
@@ -381,11 +381,11 @@ TEST_F(FileFillTest, RangeLimitsTheNamesStored) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first_shown);
-    machine().itemCounter = 99;
+    machine().item_counter = 99;
     std::vector<Arg> args = {Str("*.TXT")};
     args.insert(args.end(), c.range.begin(), c.range.end());
     EXPECT_EQ(Run(kFileFill, args), kSuccess);
-    EXPECT_EQ(machine().itemCounter, c.count);
+    EXPECT_EQ(machine().item_counter, c.count);
     EXPECT_EQ(host_.Elements(c.first_shown, c.last_shown), c.elements);
   }
   EXPECT_EQ(host_.Element(30), "");
@@ -393,9 +393,9 @@ TEST_F(FileFillTest, RangeLimitsTheNamesStored) {
 
 TEST_F(FileFillTest, NoMatchIsSuccessWithZeroCount) {
   host_.SetElement(0, "kept");
-  machine().itemCounter = 4;
+  machine().item_counter = 4;
   EXPECT_EQ(Run(kFileFill, {Str("*.XLS"), Num(0)}), kSuccess);
-  EXPECT_EQ(machine().itemCounter, 0);
+  EXPECT_EQ(machine().item_counter, 0);
   EXPECT_EQ(host_.Element(0), "kept");
 }
 

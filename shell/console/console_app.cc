@@ -93,13 +93,13 @@ int RunOneScript(const CommandLineOptions& options,
   }
   host.desktop.SetMainWindowTitle("Brisquel - " + source.DocumentName());
   Machine machine(host, source, Commands());
-  machine.commandLine = options.CommandLineText();
+  machine.command_line = options.CommandLineText();
   // For the tests that hold compiled lines against the plain parse.
   if (const char* plain = getenv("BRISQUEL_PLAIN_PARSE")) {
-    machine.compileLines = std::string_view(plain) != "1";
+    machine.compile_lines = std::string_view(plain) != "1";
   }
   RunScript(machine);
-  return StatusOf(machine.runner.jobEnd, *console);
+  return StatusOf(machine.runner.job_end, *console);
 }
 
 }  // namespace

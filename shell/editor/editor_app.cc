@@ -137,7 +137,7 @@ int RunEditorApp(const CommandLineOptions& options,
                 window);
   Host& host = run.host();
   Machine& machine = run.machine();
-  machine.commandLine = options.CommandLineText();
+  machine.command_line = options.CommandLineText();
   window.SetMachine(&machine);
   window.SetRunHandler([&run] { return run.Run(); });
   window.SetStopHandler([&run] { run.break_key().Press(); });
@@ -156,7 +156,7 @@ int RunEditorApp(const CommandLineOptions& options,
     }
     host.desktop.SetMainWindowTitle(window.windowTitle().toStdString());
     window.RunJob();
-    return StatusOf(machine.runner.jobEnd);
+    return StatusOf(machine.runner.job_end);
   }
   if (!options.edit_file.empty()) {
     // --edit loads the file and leaves running it to the user.

@@ -82,7 +82,7 @@ EditorRun::EditorRun(Host& host, JobWatchDialogs& dialogs,
 JobReport EditorRun::Run() {
   dialogs_.Start(&machine_);
   RunScript(machine_);
-  return dialogs_.Finish(machine_.runner.jobEnd);
+  return dialogs_.Finish(machine_.runner.job_end);
 }
 
 }  // namespace brisquel

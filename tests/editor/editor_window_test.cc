@@ -225,7 +225,7 @@ class EditorWindowTest : public QObject {
     QFETCH(int, line);
     EditorFixture f;
     f.window.ReplaceText("one\r\ntwo\r\nthree\r\nfour\r\nfive", "G.BSQ", "/g");
-    f.machine.itemCounter = 2;
+    f.machine.item_counter = 2;
     f.test.dialogs.texts.push_back(answer.toStdString());
     f.window.Command(menu_id::kGoto);
     std::vector<std::string> expected = {"Goto: Goto which line number?"};

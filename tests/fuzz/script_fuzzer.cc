@@ -189,7 +189,7 @@ int RunFuzzedScript(std::string_view bytes) {
     return 0;
   }
   Machine machine(run.host, run.source, Commands());
-  machine.commandLine = "FUZZ.BSQ one two";
+  machine.command_line = "FUZZ.BSQ one two";
   RunScript(machine);
   if (machine.atoms.size() != 0) {
     fprintf(stderr, "atoms left behind: %zu\n", machine.atoms.size());
