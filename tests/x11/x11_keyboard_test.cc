@@ -20,6 +20,7 @@
 #include "host/x11/x11_connection.h"
 #include "host/x11/x11_desktop.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/x11/x11_fixture.h"
 #include "tests/x11/x11_test_support.h"
 
 // Last: Xlib's macros (None, Bool, ...) would break the headers above.
@@ -52,16 +53,11 @@ bool LightOn(const std::string& name) {
   return report.compare(value, 2, "on") == 0;
 }
 
-class X11KeyboardTest : public ::testing::Test {
+class X11KeyboardTest : public testing::X11Test {
  protected:
   void SetUp() override {
-    if (getenv("DISPLAY") == nullptr) {
-      GTEST_SKIP()
-          << "needs an X display; run under tests/x11/run-under-xvfb.sh";
-    }
-    std::string error;
-    connection_ = X11Connection::Open("", &error);
-    ASSERT_TRUE(connection_) << error;
+    X11Test::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     desktop_ = std::make_unique<X11Desktop>(*connection_);
     keyboard_ = std::make_unique<X11Keyboard>(*connection_);
     file_ = scratch_.path() / "keys";
@@ -94,7 +90,6 @@ class X11KeyboardTest : public ::testing::Test {
 
   void Send(std::string_view text) { SendKeyText(*keyboard_, *desktop_, text); }
 
-  std::unique_ptr<X11Connection> connection_;
   std::unique_ptr<X11Desktop> desktop_;
   std::unique_ptr<X11Keyboard> keyboard_;
   testing::ScratchDirectory scratch_;

@@ -22,6 +22,7 @@
 #include "host/x11/x11_key_codes.h"
 #include "host/x11/x11_keyboard.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/x11/x11_fixture.h"
 #include "tests/x11/x11_test_support.h"
 
 // Last: Xlib's macros (None, Bool, ...) would break the headers above.
@@ -189,20 +190,14 @@ struct LayoutGuard {
   ~LayoutGuard() { Output("setxkbmap us"); }
 };
 
-class X11TypingTest : public ::testing::Test {
+class X11TypingTest : public testing::X11Test {
  protected:
   void SetUp() override {
-    if (getenv("DISPLAY") == nullptr) {
-      GTEST_SKIP()
-          << "needs an X display; run under tests/x11/run-under-xvfb.sh";
-    }
-    std::string error;
-    connection_ = X11Connection::Open("", &error);
-    ASSERT_TRUE(connection_) << error;
+    X11Test::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     desktop_ = std::make_unique<X11Desktop>(*connection_);
   }
 
-  std::unique_ptr<X11Connection> connection_;
   std::unique_ptr<X11Desktop> desktop_;
 };
 
